@@ -1,0 +1,16 @@
+# Collects the .cpp files of a folder for this platform: files ending in
+# _win32.cpp build only for Windows, files ending in _posix.cpp only elsewhere.
+function(zentrik_platform_sources out dir)
+    file(GLOB all CONFIGURE_DEPENDS "${dir}/*.cpp")
+    set(kept)
+    foreach(f IN LISTS all)
+        if(f MATCHES "_win32\\.cpp$" AND NOT WIN32)
+            continue()
+        endif()
+        if(f MATCHES "_posix\\.cpp$" AND WIN32)
+            continue()
+        endif()
+        list(APPEND kept "${f}")
+    endforeach()
+    set(${out} ${kept} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,36 @@
+// How the engine talks to the adapter: one ASCII command out, the reply in
+// byte by byte until '>' (or a carriage return) or a deadline. Every reply
+// function takes the buffer's capacity and never stores past it.
+#pragma once
+
+#include "comm/port.h"
+
+namespace zentrik {
+
+// Results besides a stored byte count (>= 0).
+enum ChannelResult : int {
+    kChannelDeadline = -1,    // empty command or the overall deadline passed
+    kChannelWriteFailed = -2,
+    kChannelReadTimeout = -3,  // one byte did not come in time
+    kChannelOverflow = -4,     // the reply did not fit the buffer
+};
+
+// Reply up to and including '>'; steps over the echo of the command.
+int Exchange(Port& port, const char* command, char* reply, int capacity, int limitMs,
+             int writeTimeoutMs);
+// As Exchange with a carriage return as the terminator.
+int ExchangeLine(Port& port, const char* command, char* reply, int capacity, int limitMs,
+                 int writeTimeoutMs);
+// Exchange up to three times while the result is negative.
+int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, int limitMs,
+                  int writeTimeoutMs);
+// Clears input and writes; 0 sent, -1 empty command or write failed.
+int SendCommand(Port& port, const char* command, int writeTimeoutMs);
+// Reads to '>' dropping CR and LF; -1 when a byte read timed out.
+int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs);
+// As ReadUntilPrompt with an overall deadline of limitMs.
+int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs);
+// Reads one line (ended by CR, or '>' which is kept); stored characters + 1.
+int ReadLine(Port& port, char* reply, int capacity, int byteTimeoutMs);
+
+}  // namespace zentrik

@@ -1,0 +1,216 @@
+#include "engine/update_engine.h"
+
+#include <cstring>
+#include <utility>
+
+#include "comm/runtime.h"
+#include "comm/serial_port.h"
+#include "comm/tcp_port.h"
+#include "engine/command_channel.h"
+#include "engine/downloads.h"
+#include "engine/firmware_parsers.h"
+#include "engine/identification.h"
+#include "engine/job.h"
+
+namespace zentrik {
+namespace {
+
+constexpr int kMinimumFileSize = 138;
+constexpr int kOpenAttempts = 3;
+
+const char kNotEnoughMemory[] = "**Failed** Not enough memory!\r\n";
+const char kParameterError[] = "**Failed** Port parameter error!\r\n";
+const char kConnectionError[] = "**Failed** Port connection error!\r\n";
+// A cut path could name another file, so a path that does not fit is refused.
+const char kPathTooLong[] = "**Failed** Firmware file path is too long!\r\n";
+const char kPortOpened[] = "Port is opened!\r\n";
+const char kFileInvalid[] = "**Failed** File is Invalid!\r\n";
+const char kFormatError[] = "**Failed** update file format error!\r\n";
+const char kFinished[] = "File download finished!\r\n";
+
+std::unique_ptr<Port> ConstructTransport(bool serial, const ParameterMap& parameters, bool& ok) {
+    if (serial) {
+        return std::unique_ptr<Port>(new SerialPort(parameters, ok));
+    }
+    return std::unique_ptr<Port>(new TcpPort(parameters, ok));
+}
+
+// Owns the firmware buffer for one update job and frees it on every path.
+struct FirmwareBuffer {
+    uint8_t* data = nullptr;
+    ~FirmwareBuffer() { delete[] data; }
+};
+
+}  // namespace
+
+UpdateEngine::UpdateEngine(const ProductLine& line) : line_(line) {}
+
+UpdateEngine::~UpdateEngine() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        CloseLink(slot);
+    }
+}
+
+void UpdateEngine::Init(void* userData, EngineCallback callback) {
+    reporter_.userData = userData;
+    reporter_.callback = callback;
+}
+
+int UpdateEngine::FindFreeSlot() const {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!slots_[slot].port) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+int UpdateEngine::FillSlot(int slot, std::unique_ptr<Port> port, const char* firmwarePath) {
+    slots_[slot].port = std::move(port);
+    std::memcpy(slots_[slot].firmwarePath, firmwarePath, std::strlen(firmwarePath) + 1);
+    reporter_.Text(kPortOpened);
+    return slot;
+}
+
+int UpdateEngine::OpenLink(const char* connection, const char* firmwarePath) {
+    int slot = FindFreeSlot();
+    if (slot < 0) {
+        reporter_.Text(kNotEnoughMemory);
+        return -1;
+    }
+    std::vector<std::string> kind = SplitString(connection != nullptr ? connection : "", "|");
+    if (kind.size() < 2 || (kind[0] != "com" && kind[0] != "tcp")) {
+        reporter_.Text(kParameterError);
+        return -1;
+    }
+    std::vector<std::string> address = SplitString(kind[1], ":");
+    if (address.size() < 2) {
+        reporter_.Text(kParameterError);
+        return -1;
+    }
+    if (firmwarePath == nullptr) {
+        firmwarePath = "";
+    }
+    if (std::strlen(firmwarePath) >= sizeof slots_[slot].firmwarePath) {
+        reporter_.Text(kPathTooLong);
+        return -1;
+    }
+
+    const bool serial = kind[0] == "com";
+    ParameterMap parameters;
+    if (serial) {
+        parameters["mode"] = "direct";
+        parameters["name"] = address[0];
+        parameters["baud"] = address[1];
+    } else {
+        parameters["mode"] = "client";
+        parameters["remote_ip"] = address[0];
+        parameters["remote_port"] = address[1];
+    }
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        bool ok = false;
+        std::unique_ptr<Port> port = ConstructTransport(serial, parameters, ok);
+        if (ok) {
+            return FillSlot(slot, std::move(port), firmwarePath);
+        }
+    }
+    reporter_.Text(kConnectionError);
+    return -1;
+}
+
+int UpdateEngine::AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath) {
+    int slot = FindFreeSlot();
+    if (slot < 0) {
+        reporter_.Text(kNotEnoughMemory);
+        return -1;
+    }
+    if (firmwarePath == nullptr) {
+        firmwarePath = "";
+    }
+    if (std::strlen(firmwarePath) >= sizeof slots_[slot].firmwarePath) {
+        reporter_.Text(kPathTooLong);
+        return -1;
+    }
+    return FillSlot(slot, std::move(port), firmwarePath);
+}
+
+void UpdateEngine::CloseLink(int slot) {
+    if (slot >= 0 && slot < kSlotCount) {
+        slots_[slot].port.reset();
+    }
+}
+
+Port* UpdateEngine::SlotPort(int slot) const {
+    return slot >= 0 && slot < kSlotCount ? slots_[slot].port.get() : nullptr;
+}
+
+void UpdateEngine::RunUpdate(int slot) {
+    Port* port = SlotPort(slot);
+    if (port == nullptr) {
+        return;
+    }
+    Job job(*port, reporter_, line_);
+    job.Progress(1);
+
+    FirmwareBuffer buffer;
+    int size = ReadWholeFile(slots_[slot].firmwarePath, buffer.data);
+    if (size < 0) {
+        job.Text(kFileInvalid);
+        return;
+    }
+    if (size < kMinimumFileSize) {
+        job.Text(kFileInvalid);
+        return;
+    }
+    job.firmware = buffer.data;
+    job.firmwareSize = size;
+
+    char reply[2048] = {};
+    Exchange(*port, "ATE1\r", reply, sizeof reply, 2000, 2000);
+
+    bool accepted = BlockFormatParser(job.firmware, size, job.file) >= 0 ||
+                    LineFormatParser(job.firmware, size, job.file, line_) >= 0 ||
+                    Format11xxParser(job.firmware, size, job.file) >= 0;
+    if (!accepted) {
+        job.Text(kFormatError);
+    }
+    // With no records there is no per-record progress to compute.
+    job.progressStep = job.file.recordCount > 0 ? 90.0 / job.file.recordCount : 0.0;
+    job.Progress(2);
+    if (!accepted) {
+        return;
+    }
+
+    int result = -1;
+    switch (job.file.fileFamily) {
+        case kFamily33x:
+            result = BlockDownload(job);
+            break;
+        case kFamilyLine:
+            result = LineDownload(job);
+            break;
+        case kFamily11xx:
+            result = Download11xx(job);
+            break;
+        default:
+            job.Text(kFormatError);
+            break;
+    }
+    if (result < 0) {
+        return;
+    }
+    job.Text(kFinished);
+    job.Progress(100);
+}
+
+void UpdateEngine::ReadVersions(int slot) {
+    Port* port = SlotPort(slot);
+    if (port == nullptr) {
+        return;
+    }
+    Job job(*port, reporter_, line_);
+    DeviceVersionReadout(job, kKindKelo03);
+    AdapterVersionReadout(job, kKindKelo03);
+}
+
+}  // namespace zentrik
