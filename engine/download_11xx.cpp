@@ -1,6 +1,148 @@
-#include "engine/downloads.h"
+// Download to the 11xx family: every line goes out as a "VTDL" command; the
+// adapter restarts by itself after the last one.
+#include <cstring>
 
-// Placeholder until the download lands.
+#include "comm/runtime.h"
+#include "engine/command_channel.h"
+#include "engine/download_texts.h"
+#include "engine/downloads.h"
+#include "engine/hex_text.h"
+#include "engine/identification.h"
+#include "engine/stop_flag.h"
+
 namespace zentrik {
-int Download11xx(Job&) { return -1; }
+namespace {
+
+constexpr int kLineDigits = 4096;
+constexpr int kRestartWaitMs = 2000;
+constexpr int kRestartPollMs = 10;
+
+struct Model11xx {
+    int kind;
+    const char* head;  // start of the "VTVERS\r" reply and of the file's model code
+};
+
+const Model11xx kModels[] = {
+    {kKindBxq1103, "BXQ1103"},
+    {kKindBxq1101, "BXQ1101"},
+};
+
+int KindByHead(const char* text) {
+    for (const Model11xx& model : kModels) {
+        if (std::strncmp(text, model.head, std::strlen(model.head)) == 0) {
+            return model.kind;
+        }
+    }
+    return -1;
+}
+
+// 0 the file fits; -1 no reply; -2 adapter not in the table; -3 file model
+// not in the table; -4 the two differ.
+int CheckModel(Job& job) {
+    job.knownModel = 0;
+    char reply[2048] = {};
+    if (Exchange(job.port, "VTVERS\r", reply, sizeof reply, 2000, 2000) < 0) {
+        job.Text(kTextPowerOnAgain);
+        return -1;
+    }
+    int adapterKind = KindByHead(reply);
+    if (adapterKind >= 0) {
+        job.knownModel = 1;
+    } else if (reply[0] == '?') {
+        adapterKind = kKindBootLoader;
+    } else {
+        job.Text(kTextModelMismatch);
+        return -2;
+    }
+    job.adapterKind = adapterKind;
+    int fileKind = KindByHead(job.file.fileModelName);
+    if (fileKind < 0) {
+        job.Text(kTextModelMismatch);
+        return -3;
+    }
+    job.file.fileKind = static_cast<uint8_t>(fileKind);
+    if (adapterKind != kKindBootLoader && adapterKind != fileKind) {
+        job.Text(kTextModelMismatch);
+        return -4;
+    }
+    if (job.knownModel == 1) {
+        DeviceVersionReadout(job, job.file.fileKind);
+    }
+    return 0;
+}
+
+bool SendLine(Port& port, const char* digits) {
+    char command[4 + kLineDigits + 2];
+    std::strcpy(command, "VTDL");
+    std::strcat(command, digits);
+    std::strcat(command, "\r");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        char reply[2048] = {};
+        Exchange(port, command, reply, sizeof reply, 2000, 2000);
+        if (std::strstr(reply, "OK\r") != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WaitForRestart(Port& port, char* buffer, int capacity) {
+    std::memset(buffer, 0, capacity);
+    uint32_t start = TickCountMs();
+    while (std::strstr(buffer, "ELM327") == nullptr &&
+           TimeLeftMs(start, kRestartWaitMs, TickCountMs()) > 0) {
+        uint32_t pollStart = TickCountMs();
+        if (ReadUntilPromptTimed(port, buffer, capacity, kRestartPollMs) < 0) {
+            // A link that fails at once must not turn this into a spin.
+            int32_t left = TimeLeftMs(pollStart, kRestartPollMs, TickCountMs());
+            if (left > 0) {
+                SleepMs(left);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int Download11xx(Job& job) {
+    job.Text(kTextDeviceConnectionOk);
+    int checked = CheckModel(job);
+    if (checked < 0) {
+        return checked;
+    }
+    job.Progress(4);
+    char digits[kLineDigits + 1];
+    int position = 0;
+    int linesSent = 0;
+    for (;;) {
+        if (StopRequested()) {
+            // A stopped download leaves the adapter half written: a failure.
+            job.Text(kTextPowerOnAgain);
+            return -1;
+        }
+        if (position >= job.firmwareSize) {
+            break;
+        }
+        int digitCount = 0;
+        position = NextHexLine(job.firmware, job.firmwareSize, position, digits, sizeof digits,
+                               &digitCount);
+        if (std::strncmp(digits, "9911", 4) == 0) {
+            break;
+        }
+        if (digitCount > kLineDigits || !SendLine(job.port, digits)) {
+            if (linesSent == 0) {
+                job.Text(kTextModelMismatch);
+            } else {
+                job.TextWithNumber(kTextSendingError, linesSent + 1);
+            }
+            return -1;
+        }
+        ++linesSent;
+        job.RecordProgress(linesSent);
+    }
+    WaitForRestart(job.port, digits, sizeof digits);
+    DeviceVersionReadout(job, job.file.fileKind);
+    return 1;
+}
+
 }  // namespace zentrik
