@@ -13,7 +13,7 @@
 namespace zentrik {
 
 class Job {
-public:
+  public:
     Job(Port& port, const Reporter& reporter, const ProductLine& line = MainProductLine())
         : port(port), reporter(reporter), line(line) {}
 
