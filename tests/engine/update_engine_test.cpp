@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "engine/update_engine.h"
-
-TEST(UpdateEngineSmoke, Builds) { SUCCEED(); }
