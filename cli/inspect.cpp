@@ -1,0 +1,238 @@
+#include "cli/inspect.h"
+
+#include <cinttypes>
+#include <memory>
+
+#include "cli/exit_codes.h"
+#include "cli/file_check.h"
+#include "cli/json_text.h"
+#include "comm/runtime.h"
+#include "engine/device_table.h"
+#include "engine/firmware_file.h"
+#include "engine/firmware_parsers.h"
+
+namespace zentrik::cli {
+namespace {
+
+// Files shorter than this are refused by the update job before any parser.
+constexpr int kMinimumFileSize = 138;
+
+struct FormatTry {
+    const char* name;  // for people
+    const char* key;   // for JSON
+    int (*parse)(const uint8_t*, int, FirmwareFile&);
+    const char* (*describe)(int);
+};
+
+int ParseLine(const uint8_t* firmware, int size, FirmwareFile& file) {
+    return LineFormatParser(firmware, size, file, MainProductLine());
+}
+
+// The update job's order: the first format that accepts the file wins.
+const FormatTry kFormats[] = {
+    {"33x block format", "33x-block", &BlockFormatParser, &DescribeBlockFormatResult},
+    {"line format", "line", &ParseLine, &DescribeLineFormatResult},
+    {"11xx format", "11xx", &Format11xxParser, &Describe11xxFormatResult},
+};
+constexpr int kFormatCount = 3;
+
+struct Attempt {
+    int result = 0;
+    FirmwareFile file;
+};
+
+struct Findings {
+    std::string path;
+    int size = 0;
+    bool tooShort = false;
+    int attempts = 0;  // formats tried, in kFormats order
+    Attempt tried[kFormatCount];
+    int accepted = -1;  // index into kFormats
+};
+
+const char* FamilyName(int family) {
+    switch (family) {
+        case kFamily33x:
+            return "33x block download";
+        case kFamilyLine:
+            return "line download";
+        case kFamily11xx:
+            return "11xx download";
+        default:
+            return "none";
+    }
+}
+
+// The adapter kind the file names, when it can be told from the file alone.
+int FileKind(const FirmwareFile& file) {
+    if (file.fileFamily == kFamily11xx) {
+        return file.fileKind;
+    }
+    if (file.fileFamily == kFamilyLine) {
+        return FindModelCode(MainProductLine(), file.fileModelName);
+    }
+    return -1;
+}
+
+// Texts from a file are shown with every byte a terminal would act on
+// written as \xNN.
+void WriteShownText(std::FILE* out, const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (*p < 0x20 || *p >= 0x7F) {
+            std::fprintf(out, "\\x%02X", *p);
+        } else {
+            std::fputc(*p, out);
+        }
+    }
+}
+
+void WriteTextLine(std::FILE* out, const char* label, const char* text) {
+    std::fprintf(out, "%-15s ", label);
+    WriteShownText(out, text);
+    std::fputc('\n', out);
+}
+
+bool SumDiffers(const FirmwareFile& file) {
+    return file.storedSum != file.computedSum;
+}
+
+void PrintHuman(const Findings& f, std::FILE* out) {
+    WriteTextLine(out, "file:", f.path.c_str());
+    std::fprintf(out, "%-15s %d bytes\n", "size:", f.size);
+    if (f.tooShort) {
+        std::fprintf(out, "%-15s refused: shorter than %d bytes, too short for any format\n",
+                     "verdict:", kMinimumFileSize);
+        return;
+    }
+    for (int i = 0; i < f.attempts; ++i) {
+        const Attempt& a = f.tried[i];
+        if (i == f.accepted) {
+            std::fprintf(out, "%-15s accepted\n", kFormats[i].name);
+            continue;
+        }
+        std::fprintf(out, "%-15s not this format (%d): %s\n", kFormats[i].name, a.result,
+                     kFormats[i].describe(a.result));
+        if (SumDiffers(a.file)) {
+            std::fprintf(out, "%-15s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 "\n", "",
+                         a.file.storedSum, a.file.computedSum);
+        }
+    }
+    if (f.accepted < 0) {
+        std::fprintf(out, "%-15s refused: no format accepts it\n", "verdict:");
+        return;
+    }
+    const FirmwareFile& file = f.tried[f.accepted].file;
+    std::fprintf(out, "%-15s accepted by the %s\n", "verdict:", kFormats[f.accepted].name);
+    std::fprintf(out, "%-15s %d (%s)\n", "family:", file.fileFamily, FamilyName(file.fileFamily));
+    if (file.fileFamily != kFamily11xx) {
+        WriteTextLine(out, "product tag:", file.fileProductTag);
+    }
+    std::fprintf(out, "%-15s ", "model:");
+    WriteShownText(out, file.fileModelName);
+    const int kind = FileKind(file);
+    if (kind >= 0) {
+        std::fprintf(out, " (kind %d)", kind);
+    } else if (file.fileFamily == kFamilyLine) {
+        std::fputs(" (not a known model code)", out);
+    }
+    std::fputc('\n', out);
+    if (file.fileFamily == kFamilyLine) {
+        WriteTextLine(out, "version name:", file.fileVersionName);
+        std::fprintf(out, "%-15s %d\n", "version:", file.fileVersion);
+    }
+    std::fprintf(out, "%-15s %d\n", "records:", file.recordCount);
+    std::fprintf(out, "%-15s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 ", %s\n",
+                 "whole-file sum:", file.storedSum, file.computedSum,
+                 SumDiffers(file) ? "does not hold" : "holds");
+}
+
+void WriteJsonField(std::FILE* out, const char* key, const char* text) {
+    std::fprintf(out, ",\"%s\":", key);
+    WriteJsonString(out, text);
+}
+
+void PrintJson(const Findings& f, std::FILE* out) {
+    std::fputs("{\"file\":", out);
+    WriteJsonString(out, f.path.c_str());
+    std::fprintf(out, ",\"size\":%d,\"accepted\":%s", f.size, f.accepted >= 0 ? "true" : "false");
+    if (f.tooShort) {
+        std::fprintf(out, ",\"reason\":\"shorter than %d bytes\"", kMinimumFileSize);
+    }
+    if (f.accepted >= 0) {
+        const FirmwareFile& file = f.tried[f.accepted].file;
+        std::fprintf(out, ",\"format\":\"%s\",\"family\":%d", kFormats[f.accepted].key,
+                     file.fileFamily);
+        if (file.fileFamily != kFamily11xx) {
+            WriteJsonField(out, "productTag", file.fileProductTag);
+        }
+        WriteJsonField(out, "model", file.fileModelName);
+        const int kind = FileKind(file);
+        if (kind >= 0) {
+            std::fprintf(out, ",\"kind\":%d", kind);
+        }
+        if (file.fileFamily == kFamilyLine) {
+            WriteJsonField(out, "versionName", file.fileVersionName);
+            std::fprintf(out, ",\"version\":%d", file.fileVersion);
+        }
+        std::fprintf(out,
+                     ",\"records\":%d,\"storedSum\":%" PRIu32 ",\"computedSum\":%" PRIu32
+                     ",\"sumHolds\":%s",
+                     file.recordCount, file.storedSum, file.computedSum,
+                     SumDiffers(file) ? "false" : "true");
+    }
+    std::fputs(",\"refusals\":[", out);
+    bool first = true;
+    for (int i = 0; i < f.attempts; ++i) {
+        if (i == f.accepted) {
+            continue;
+        }
+        std::fprintf(out, "%s{\"format\":\"%s\",\"result\":%d,\"reason\":", first ? "" : ",",
+                     kFormats[i].key, f.tried[i].result);
+        WriteJsonString(out, kFormats[i].describe(f.tried[i].result));
+        std::fputc('}', out);
+        first = false;
+    }
+    std::fputs("]}\n", out);
+}
+
+}  // namespace
+
+int RunInspect(const char* program, const std::string& path, bool json, std::FILE* out,
+               std::FILE* err) {
+    const std::string problem = CheckInputFile(path);
+    if (!problem.empty()) {
+        std::fprintf(err, "%s: %s\n", program, problem.c_str());
+        return kExitUsage;
+    }
+    uint8_t* data = nullptr;
+    const int size = ReadWholeFile(path.c_str(), data);
+    std::unique_ptr<uint8_t[]> owned(data);
+    if (size < 0) {
+        std::fprintf(err, "%s: cannot read FILE %s\n", program, path.c_str());
+        return kExitUsage;
+    }
+
+    auto findings = std::make_unique<Findings>();
+    findings->path = path;
+    findings->size = size;
+    findings->tooShort = size < kMinimumFileSize;
+    if (!findings->tooShort) {
+        for (int i = 0; i < kFormatCount && findings->accepted < 0; ++i) {
+            Attempt& attempt = findings->tried[i];
+            attempt.result = kFormats[i].parse(data, size, attempt.file);
+            ++findings->attempts;
+            if (attempt.result >= 0) {
+                findings->accepted = i;
+            }
+        }
+    }
+    if (json) {
+        PrintJson(*findings, out);
+    } else {
+        PrintHuman(*findings, out);
+    }
+    std::fflush(out);
+    return findings->accepted >= 0 ? kExitSuccess : kExitJobFailed;
+}
+
+}  // namespace zentrik::cli

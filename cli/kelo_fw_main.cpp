@@ -1,0 +1,6 @@
+// The older product line's tool: update only, with the older line's models.
+#include "cli/tool.h"
+
+int main(int argc, char** argv) {
+    return zentrik::cli::RunTool(zentrik::cli::Tool::kKelo, argc, argv);
+}

@@ -1,0 +1,110 @@
+#include "cli/link_job.h"
+
+#include <cstdio>
+
+#include "cli/event_printer.h"
+#include "cli/exit_codes.h"
+#include "cli/file_check.h"
+#include "cli/link_check.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal.h"
+#include "comm/runtime.h"
+#include "comm/traffic_log.h"
+#include "engine/stop_flag.h"
+#include "engine/update_engine.h"
+
+namespace zentrik::cli {
+namespace {
+
+struct StopContext {
+    EventPrinter* printer;
+    const char* program;
+};
+
+void OnStopRequest(void* context, bool immediate) {
+    auto* stop = static_cast<StopContext*>(context);
+    char line[160];
+    if (immediate) {
+        std::snprintf(line, sizeof line, "%s: stopped at once", stop->program);
+    } else {
+        std::snprintf(line, sizeof line,
+                      "%s: stop requested; the job ends at its next check (again to quit at once)",
+                      stop->program);
+    }
+    stop->printer->Notice(line);
+}
+
+struct WorkerArgs {
+    UpdateEngine* engine;
+    int slot;
+    JobKind kind;
+};
+
+void RunOnWorker(void* argument) {
+    auto* args = static_cast<WorkerArgs*>(argument);
+    if (args->kind == JobKind::kUpdate) {
+        args->engine->RunUpdate(args->slot);
+    } else {
+        args->engine->ReadVersions(args->slot);
+    }
+    args->engine->CloseLink(args->slot);
+}
+
+int UsageError(const char* program, const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", program, reason.c_str());
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunLinkJob(const LinkJobRequest& request) {
+    const LinkCheck link = CheckLink(request.link);
+    if (!link.ok && !link.engineRefuses) {
+        return UsageError(request.program, link.reason);
+    }
+    if (request.kind == JobKind::kUpdate) {
+        const std::string problem = CheckInputFile(request.file);
+        if (!problem.empty()) {
+            return UsageError(request.program, problem);
+        }
+    }
+
+    logLevel = request.logLevel;
+    if (request.json) {
+        UseBinaryOutput(stdout);
+    }
+    EventPrinter printer(request.json ? OutputMode::kJson : OutputMode::kText, stdout, stderr,
+                         IsTerminal(stderr));
+    StopContext stopContext{&printer, request.program};
+    StopSignals signals(&OnStopRequest, &stopContext);
+
+    UpdateEngine engine(request.line != nullptr ? *request.line : MainProductLine());
+    engine.Init(&printer, &EventPrinter::Callback);
+    // A malformed LINK still goes to the engine, which touches no device for
+    // it, so its own message stays in the output.
+    const int slot = engine.OpenLink(request.link.c_str(), request.file.c_str());
+    if (slot < 0 || !link.ok) {
+        engine.CloseLink(slot);
+        if (!link.ok || printer.Outcome().ParameterError()) {
+            return UsageError(request.program,
+                              link.ok ? std::string("LINK was refused as malformed") : link.reason);
+        }
+        std::fprintf(stderr, "%s: the link could not be opened\n", request.program);
+        return kExitLinkFailed;
+    }
+    if (StopRequested()) {
+        engine.CloseLink(slot);
+        std::fprintf(stderr, "%s: stopped before the job started\n", request.program);
+        return kExitJobFailed;
+    }
+
+    WorkerArgs args{&engine, slot, request.kind};
+    {
+        Thread worker(&RunOnWorker, &args);
+        worker.Join();
+    }
+    printer.Finish();
+    return ExitCodeAfterJob(request.kind, printer.Outcome(), StopRequested());
+}
+
+}  // namespace zentrik::cli

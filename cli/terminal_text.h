@@ -1,0 +1,16 @@
+// Engine texts for a person reading a terminal or a log file: line ends
+// become the platform's own, and bytes that a terminal would act on (escape
+// sequences, bells, backspaces) are shown as \xNN instead. Part of a version
+// text comes from the adapter, so it is not trusted.
+#pragma once
+
+#include <cstdio>
+
+namespace zentrik::cli {
+
+// Writes text; "\r\n", a lone '\r' and a lone '\n' each end one line.
+// Returns true when the output now stands at the start of a line, or
+// atLineStart when text is empty.
+bool WriteTerminalText(std::FILE* out, const char* text, bool atLineStart);
+
+}  // namespace zentrik::cli

@@ -1,0 +1,69 @@
+#include "cli/tool.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/exit_codes.h"
+#include "cli/inspect.h"
+#include "cli/link_job.h"
+#include "cli/port_list.h"
+#include "cli/terminal.h"
+#include "engine/device_table.h"
+
+namespace zentrik::cli {
+namespace {
+
+int ListPortsCommand() {
+    const std::vector<std::string> ports = ListPorts();
+    for (const std::string& port : ports) {
+        std::printf("%s\n", port.c_str());
+    }
+    std::fflush(stdout);
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int RunTool(Tool tool, int argc, const char* const* argv) {
+    const char* program = ToolName(tool);
+    CommandLine line;
+    const ParseOutcome parsed = ParseCommandLine(tool, argc, argv, line);
+    if (!parsed.proceed) {
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "%s: %s (try --help)\n", program, parsed.error.c_str());
+        }
+        std::fputs(parsed.output.c_str(), stdout);
+        std::fflush(stdout);
+        return parsed.exitCode;
+    }
+
+    switch (line.command) {
+        case Command::kPorts:
+            return ListPortsCommand();
+        case Command::kInspect:
+            if (line.json) {
+                UseBinaryOutput(stdout);
+            }
+            return RunInspect(program, line.file, line.json, stdout, stderr);
+        case Command::kUpdate:
+        case Command::kRead: {
+            LinkJobRequest request;
+            request.program = program;
+            request.kind =
+                line.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kReadVersions;
+            request.link = line.link;
+            request.file = line.file;
+            request.json = line.json;
+            request.logLevel = line.logLevel;
+            request.line = tool == Tool::kKelo ? &LegacyProductLine() : &MainProductLine();
+            return RunLinkJob(request);
+        }
+        case Command::kNone:
+            break;
+    }
+    std::fprintf(stderr, "%s: a command is required (try --help)\n", program);
+    return kExitUsage;
+}
+
+}  // namespace zentrik::cli
