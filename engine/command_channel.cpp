@@ -1,12 +1,232 @@
 #include "engine/command_channel.h"
 
-// Placeholder until the command channel lands.
+#include <cstdint>
+#include <cstring>
+
+#include "comm/runtime.h"
+
 namespace zentrik {
-int Exchange(Port&, const char*, char*, int, int, int) { return -1; }
-int ExchangeLine(Port&, const char*, char*, int, int, int) { return -1; }
-int ExchangeRetry(Port&, const char*, char*, int, int, int) { return -1; }
-int SendCommand(Port&, const char*, int) { return -1; }
-int ReadUntilPrompt(Port&, char*, int, int) { return -1; }
-int ReadUntilPromptTimed(Port&, char*, int, int) { return -1; }
-int ReadLine(Port&, char*, int, int) { return -1; }
+namespace {
+
+// Longest command whose echo can be recognised. The longest the engine sends
+// is an 11xx line: "VTDL", 4096 digits and "\r".
+constexpr int kMaxEchoedCommand = 8192;
+
+int CommandLength(const char* command) {
+    return command == nullptr ? 0 : static_cast<int>(std::strlen(command));
+}
+
+// Recognises the adapter's echo of the command in the bytes received since
+// collection last restarted. It only asks whether those bytes end with the
+// command, so each byte costs O(1) amortised, and bytes left over in the reply
+// buffer from before the restart never count (they are not part of this
+// reply). The echo need not fit the reply buffer.
+class EchoMatcher {
+  public:
+    EchoMatcher(const char* command, int length) : command_(command), length_(length) {
+        // fallback_[k]: length of the longest proper prefix of command[0..k]
+        // that is also its suffix.
+        fallback_[0] = 0;
+        int k = 0;
+        for (int i = 1; i < length_; ++i) {
+            while (k > 0 && command_[i] != command_[k]) {
+                k = fallback_[k - 1];
+            }
+            if (command_[i] == command_[k]) {
+                ++k;
+            }
+            fallback_[i] = static_cast<uint16_t>(k);
+        }
+    }
+
+    // True when the bytes fed since the last restart end with the command;
+    // the matcher then starts over.
+    bool Feed(char c) {
+        while (matched_ > 0 && command_[matched_] != c) {
+            matched_ = fallback_[matched_ - 1];
+        }
+        if (command_[matched_] == c) {
+            ++matched_;
+        }
+        if (matched_ == length_) {
+            matched_ = 0;
+            return true;
+        }
+        return false;
+    }
+
+    // How many of the newest bytes could still be the start of the echo.
+    int Matched() const { return matched_; }
+
+  private:
+    const char* command_;
+    int length_;
+    int matched_ = 0;
+    uint16_t fallback_[kMaxEchoedCommand];
+};
+
+// Where the reply goes: never more than capacity - 1 bytes, so the NUL fits.
+struct ReplyWriter {
+    char* reply;
+    int capacity;
+    int used = 0;
+
+    bool Usable() const { return reply != nullptr && capacity > 0; }
+    bool Room(int bytes) const { return used + bytes <= capacity - 1; }
+    void Put(char c) { reply[used++] = c; }
+    // The reply so far stays readable as text whatever the result.
+    int Fail(int result) {
+        reply[used] = '\0';
+        return result;
+    }
+    // Stores the terminator; the reply ends after it.
+    int Finish(char terminator) {
+        if (!Room(1)) {
+            return Fail(kChannelOverflow);
+        }
+        reply[used] = terminator;
+        reply[used + 1] = '\0';
+        return used + 1;
+    }
+};
+
+int ExchangeUntil(Port& port, const char* command, char* reply, int capacity, int limitMs,
+                  int writeTimeoutMs, char terminator) {
+    const uint32_t start = TickCountMs();
+    const int length = CommandLength(command);
+    if (length == 0 || length > kMaxEchoedCommand) {
+        return kChannelDeadline;
+    }
+    ReplyWriter out{reply, capacity};
+    if (!out.Usable()) {
+        return kChannelOverflow;
+    }
+    EchoMatcher echo(command, length);
+    port.ClearInput();
+    if (!port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs)) {
+        return kChannelWriteFailed;
+    }
+    // Bytes that did not fit the buffer; allowed only while they may still be
+    // part of an echo, which is dropped anyway.
+    int dropped = 0;
+    for (;;) {
+        if (TimeLeftMs(start, limitMs, TickCountMs()) <= 0) {
+            return out.Fail(kChannelDeadline);
+        }
+        unsigned char byte = 0;
+        if (!port.Read(&byte, 1, limitMs)) {
+            return out.Fail(kChannelReadTimeout);
+        }
+        const char c = static_cast<char>(byte);
+        if (c == '\0') {
+            continue;
+        }
+        // The echo test comes first: the carriage return that ends the echo
+        // restarts collection rather than ending a line reply.
+        if (echo.Feed(c)) {
+            out.used = 0;
+            dropped = 0;
+            continue;
+        }
+        if (c == terminator && dropped == 0) {
+            return out.Finish(c);
+        }
+        if (dropped == 0 && out.Room(1)) {
+            out.Put(c);
+            continue;
+        }
+        ++dropped;
+        if (c == terminator || dropped > echo.Matched()) {
+            return out.Fail(kChannelOverflow);
+        }
+    }
+}
+
+enum class LineEnd { kPrompt, kCarriageReturn };
+
+// Shared by the reads without a command. CR and LF never get stored; a
+// carriage return ends the text when lineEnd says so.
+int ReadReply(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
+              bool deadline) {
+    const uint32_t start = TickCountMs();
+    ReplyWriter out{reply, capacity};
+    if (!out.Usable()) {
+        return kChannelOverflow;
+    }
+    for (;;) {
+        if (deadline && TimeLeftMs(start, byteTimeoutMs, TickCountMs()) <= 0) {
+            return out.Fail(-1);
+        }
+        unsigned char byte = 0;
+        if (!port.Read(&byte, 1, byteTimeoutMs)) {
+            return out.Fail(-1);
+        }
+        const char c = static_cast<char>(byte);
+        if (c == '\r' && lineEnd == LineEnd::kCarriageReturn) {
+            out.reply[out.used] = '\0';
+            return out.used + 1;
+        }
+        if (c == '\r' || c == '\n' || c == '\0') {
+            continue;
+        }
+        if (c == '>') {
+            int result = out.Finish(c);
+            // A line that ends in the prompt counts the prompt as stored.
+            return result > 0 && lineEnd == LineEnd::kCarriageReturn ? result + 1 : result;
+        }
+        if (!out.Room(1)) {
+            return out.Fail(kChannelOverflow);
+        }
+        out.Put(c);
+    }
+}
+
+}  // namespace
+
+int Exchange(Port& port, const char* command, char* reply, int capacity, int limitMs,
+             int writeTimeoutMs) {
+    return ExchangeUntil(port, command, reply, capacity, limitMs, writeTimeoutMs, '>');
+}
+
+int ExchangeLine(Port& port, const char* command, char* reply, int capacity, int limitMs,
+                 int writeTimeoutMs) {
+    return ExchangeUntil(port, command, reply, capacity, limitMs, writeTimeoutMs, '\r');
+}
+
+int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, int limitMs,
+                  int writeTimeoutMs) {
+    int result = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        result = Exchange(port, command, reply, capacity, limitMs, writeTimeoutMs);
+        if (result >= 0) {
+            break;
+        }
+    }
+    return result;
+}
+
+int SendCommand(Port& port, const char* command, int writeTimeoutMs) {
+    const int length = CommandLength(command);
+    if (length == 0) {
+        return -1;
+    }
+    port.ClearInput();
+    if (!port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs)) {
+        return -1;
+    }
+    return 0;
+}
+
+int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs) {
+    return ReadReply(port, reply, capacity, byteTimeoutMs, LineEnd::kPrompt, false);
+}
+
+int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs) {
+    return ReadReply(port, reply, capacity, limitMs, LineEnd::kPrompt, true);
+}
+
+int ReadLine(Port& port, char* reply, int capacity, int byteTimeoutMs) {
+    return ReadReply(port, reply, capacity, byteTimeoutMs, LineEnd::kCarriageReturn, false);
+}
+
 }  // namespace zentrik

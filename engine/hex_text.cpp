@@ -3,7 +3,9 @@
 namespace zentrik {
 namespace {
 
-bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(uint8_t c) {
+    return c == '\r' || c == '\n';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -49,6 +51,9 @@ int NextHexLine(const uint8_t* data, int length, int position, char* out, int ca
                 int* digitCount) {
     int stored = 0;
     int digits = 0;
+    if (position < 0) {
+        position = length;  // nothing sensible to take
+    }
     while (position < length && !IsLineEnd(data[position])) {
         uint8_t c = data[position++];
         if (c >= 'a' && c <= 'z') {

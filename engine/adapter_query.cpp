@@ -1,0 +1,43 @@
+#include "engine/adapter_query.h"
+
+#include <cstring>
+
+#include "engine/command_channel.h"
+#include "engine/hex_text.h"
+
+namespace zentrik {
+
+void QueryToPrompt(Port& port, const char* command, char* reply, int capacity) {
+    reply[0] = '\0';
+    if (SendCommand(port, command, kQueryTimeoutMs) < 0) {
+        return;
+    }
+    ReadUntilPrompt(port, reply, capacity, kQueryTimeoutMs);
+}
+
+const char* AfterEcho(const char* reply, const char* command) {
+    return SkipPrefix(reply, command, 255);
+}
+
+void CutEcho(char* reply, const char* command) {
+    const char* rest = AfterEcho(reply, command);
+    std::memmove(reply, rest, std::strlen(rest) + 1);
+}
+
+bool StartsWith(const char* text, const char* head) {
+    return std::strncmp(text, head, std::strlen(head)) == 0;
+}
+
+const ReplyHead* MatchHead(const ReplyHead* heads, const char* text, const ProductLine& line) {
+    for (const ReplyHead* h = heads; h->head != nullptr; ++h) {
+        if (h->dashedMc && !line.acceptsDashedMc) {
+            continue;
+        }
+        if (StartsWith(text, h->head)) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace zentrik

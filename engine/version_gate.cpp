@@ -1,0 +1,62 @@
+#include "engine/adapter_query.h"
+#include "engine/hex_text.h"
+#include "engine/identification.h"
+
+namespace zentrik {
+namespace {
+
+const char kDeviceNewer[] =
+    "The device firmware version number is higher, please use the latest firmware file.!\r\n";
+const char kTooOld[] =
+    "This product is too old, please contact the \r\n"
+    "technical team for assistance in upgrading: \r\n"
+    "[support@zentrik-diag.example].\r\n";
+
+}  // namespace
+
+// The threshold splits firmware into two generations: an adapter below it
+// takes only files at or below it, one at or above it only files above it.
+int VersionGate(Job& job, int kind, int fileVersion) {
+    const DeviceModel* row = FindDeviceModel(kind);
+    if (row == nullptr || row->elm == nullptr) {
+        return -1;
+    }
+    const ElmModel* model = row->elm;
+    char reply[kVersionReplySize] = {};
+    QueryToPrompt(job.port, model->versionQuery, reply, sizeof reply);
+    const char* text = AfterEcho(reply, model->versionQuery);
+
+    if (model->tooOldHead != nullptr && StartsWith(text, model->tooOldHead)) {
+        job.Text(kTooOld);
+        return -1;
+    }
+    const ReplyHead* head = MatchHead(model->versionHeads, text, job.line);
+    if (head == nullptr) {
+        if (model->noUpgradeText != nullptr) {
+            job.Text(model->noUpgradeText);
+        }
+        return -1;
+    }
+    // The version is read after the head, not after the whole reply's start,
+    // so a reply without the echo still gives its real version.
+    const int adapterVersion = VersionNumber(SkipPrefix(text, head->prefix, 255), row->xDigit);
+    const int threshold = model->threshold;
+    if (adapterVersion < threshold) {
+        if (model->noUpgradeText != nullptr) {
+            job.Text(model->noUpgradeText);
+            return -1;
+        }
+        if (fileVersion > threshold) {
+            job.Text(model->upgradeFirstText);
+            return -1;
+        }
+        return 3;
+    }
+    if (fileVersion > threshold) {
+        return 2;
+    }
+    job.Text(kDeviceNewer);
+    return -1;
+}
+
+}  // namespace zentrik

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/identification.h"
+#include "engine/job.h"
+#include "support/scripted_port.h"
+
+namespace zentrik {
+namespace {
+
+const char kHigher[] =
+    "The device firmware version number is higher, please use the latest firmware file.!\r\n";
+const char kNoUpgrade[] = "There is no upgrade function for this product!\r\n";
+const char kTooOld[] =
+    "This product is too old, please contact the \r\n"
+    "technical team for assistance in upgrading: \r\n"
+    "[support@zentrik-diag.example].\r\n";
+
+struct GateCase {
+    const char* reply;  // the adapter's answer after its echo; null: silent
+    int fileVersion;
+    int expected;
+    const char* text;  // the one text reported, or null
+};
+
+struct Outcome {
+    int result;
+    std::vector<std::string> texts;
+    std::vector<std::string> writes;
+};
+
+void Collect(void* userData, int kind, intptr_t value) {
+    if (kind == kReportText) {
+        static_cast<std::vector<std::string>*>(userData)->push_back(
+            reinterpret_cast<const char*>(value));
+    }
+}
+
+Outcome RunGate(int kind, const GateCase& c, const ProductLine& line = MainProductLine(),
+                bool echo = true) {
+    ScriptedPort port;
+    port.SetEcho(echo);
+    if (c.reply != nullptr) {
+        port.On("", std::string(c.reply) + "\r\r>");
+    }
+    Outcome outcome;
+    Job job(port, Reporter{&Collect, &outcome.texts}, line);
+    outcome.result = VersionGate(job, kind, c.fileVersion);
+    outcome.writes = port.Writes();
+    return outcome;
+}
+
+void ExpectGate(int kind, const char* query, const std::vector<GateCase>& cases,
+                const ProductLine& line = MainProductLine()) {
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(std::string(c.reply != nullptr ? c.reply : "(silent)") + " file " +
+                     std::to_string(c.fileVersion));
+        Outcome outcome = RunGate(kind, c, line);
+        EXPECT_EQ(outcome.result, c.expected);
+        std::vector<std::string> texts;
+        if (c.text != nullptr) {
+            texts.push_back(c.text);
+        }
+        EXPECT_EQ(outcome.texts, texts);
+        EXPECT_EQ(outcome.writes, std::vector<std::string>{query});
+    }
+}
+
+TEST(VersionGate, Kind0KeloPro) {
+    const char* upgrade = "Please upgrade to version KeloPro_V4.0.0X first!\r\n";
+    ExpectGate(0, "VTVERS\r",
+               {
+                   {"KeloXX V4.0.0X", 4006, 2, nullptr},  // 'X' reads as 5: at the threshold
+                   {"KeloXX V4.0.0X", 4005, -1, kHigher},
+                   {"KeloXX V4.0.05", 4006, 2, nullptr},
+                   {"KeloXX V4.1.00", 4005, -1, kHigher},
+                   {"KeloXX V3.9.99", 4006, -1, upgrade},
+                   {"KeloXX V3.9.99", 4005, 3, nullptr},
+                   {"KeloXX V3.9.99", 1000, 3, nullptr},
+                   {"Kelo V3.0.01", 4006, -1, kTooOld},
+                   {"Kelo V3.0.01", 3000, -1, kTooOld},
+                   {"KeloPro v4.0.05", 4006, -1, nullptr},  // not this query's answer
+                   {nullptr, 4006, -1, nullptr},
+               });
+}
+
+TEST(VersionGate, Kind1AcceptsItsThreeNames) {
+    const char* upgrade = "Please upgrade to version Zentrik_MC_V2.2.2X first!\r\n";
+    ExpectGate(1, "VTI\r",
+               {
+                   {"Q_Tern01 v2.2.29", 2230, 2, nullptr},
+                   {"Q_Tern01 v2.2.15", 2230, -1, upgrade},
+                   {"Zentrik MC v2.2.15", 2229, 3, nullptr},
+                   {"Zentrik MC v2.2.2X", 2229, -1, kHigher},  // 'X' reads as 9
+                   {"Zentrik-MC v2.2.30", 2230, 2, nullptr},
+                   {"Zentrik-MC v2.2.15", 2230, -1, upgrade},
+                   {"Zentrik BM v2.2.29", 2230, -1, nullptr},
+                   {nullptr, 2230, -1, nullptr},
+               });
+}
+
+TEST(VersionGate, Kind1OlderLineRefusesDashedName) {
+    ExpectGate(1, "VTI\r",
+               {
+                   {"Zentrik-MC v2.2.30", 2230, -1, nullptr},
+                   {"Zentrik MC v2.2.30", 2230, 2, nullptr},
+                   {"Q_Tern01 v2.2.15", 2229, 3, nullptr},
+               },
+               LegacyProductLine());
+}
+
+TEST(VersionGate, Kind2ZentrikBm) {
+    const char* upgrade = "Please upgrade to version Zentrik_BM_V2.2.2X first!\r\n";
+    ExpectGate(2, "VTI\r",
+               {
+                   {"Zentrik BM v2.2.2X", 2229, -1, kHigher},
+                   {"Zentrik BM v2.2.2X", 2230, 2, nullptr},
+                   {"Zentrik BM v2.1.00", 2230, -1, upgrade},
+                   {"Zentrik BM v2.1.00", 2100, 3, nullptr},
+                   {"Zentrik FD v2.2.30", 2230, -1, nullptr},
+               });
+}
+
+TEST(VersionGate, Kind3ZentrikFd) {
+    const char* upgrade = "Please upgrade to version Zentrik_FD_V2.2.2X first!\r\n";
+    ExpectGate(3, "VTI\r",
+               {
+                   {"Zentrik FD v2.2.29", 2229, -1, kHigher},  // both at the threshold
+                   {"Zentrik FD v2.2.15", 2230, -1, upgrade},
+                   {"Zentrik FD v2.2.15", 2229, 3, nullptr},
+                   {"Zentrik FD v2.2.2X", 2230, 2, nullptr},
+                   {"Zentrik FD v2.2.2X", 2229, -1, kHigher},
+                   {"Zentrik FD v2.2.28", 2229, 3, nullptr},
+                   {"Zentrik MC v2.2.30", 2230, -1, nullptr},
+               });
+}
+
+TEST(VersionGate, Kind4KeloBasicNeedsTheNewGeneration) {
+    ExpectGate(4, "VTVERS\r",
+               {
+                   {"KeloXX V3.9.99", 9999, -1, kNoUpgrade},
+                   {"KeloXX V3.9.99", 1000, -1, kNoUpgrade},
+                   {"KeloXX V4.0.05", 4006, 2, nullptr},
+                   {"KeloXX V4.0.05", 4005, -1, kHigher},
+                   {"KeloXX V4.0.0X", 4006, 2, nullptr},
+                   {"Kelo V3.0.01", 4006, -1, kNoUpgrade},
+                   {nullptr, 4006, -1, kNoUpgrade},
+               });
+}
+
+TEST(VersionGate, OtherKindsAskNothing) {
+    for (int kind : {-1, 5, 6, 7, 8, 9, 10, 255}) {
+        Outcome outcome = RunGate(kind, GateCase{"KeloXX V4.0.05", 4006, -1, nullptr});
+        EXPECT_EQ(outcome.result, -1) << kind;
+        EXPECT_TRUE(outcome.writes.empty()) << kind;
+        EXPECT_TRUE(outcome.texts.empty()) << kind;
+    }
+}
+
+// Without the echo the version after the product head is still the one read.
+TEST(VersionGate, AdapterWithoutEcho) {
+    Outcome outcome =
+        RunGate(0, GateCase{"KeloXX V4.0.05", 4005, 0, nullptr}, MainProductLine(), false);
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.texts, std::vector<std::string>{kHigher});
+}
+
+TEST(VersionNumber, ReadsVersionTexts) {
+    struct Case {
+        const char* text;
+        char xDigit;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4.0.05", '5', 4005},
+        {"2.2.29", '9', 2229},
+        {"2.2.2X", '9', 2229},
+        {"4.0.0X", '5', 4005},
+        {"2.2.2X>", '9', 2229},  // '>' goes first, so the 'X' is last
+        {"2.2.2X ", '9', 222},   // a trailing blank: the 'X' is not last
+        {"2X2", '9', 2},
+        {"X", '5', 5},
+        {"2X", '\0', 2},
+        {"", '9', 0},
+        {"abc", '9', 0},
+        {" 12.3", '9', 123},
+        {"-1.5", '9', -15},
+        {"99999999999999999999", '9', 2147483647},
+        {"-99999999999999999999", '9', -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VersionNumber(c.text, c.xDigit), c.expected) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace zentrik
