@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,21 +29,36 @@ struct Lock::Impl {
 
 Lock::Lock() : impl_(new Impl) {}
 Lock::~Lock() = default;
-void Lock::Enter() { impl_->mutex.lock(); }
-void Lock::Leave() { impl_->mutex.unlock(); }
+void Lock::Enter() {
+    impl_->mutex.lock();
+}
+void Lock::Leave() {
+    impl_->mutex.unlock();
+}
 
 struct Thread::Impl {
     std::thread thread;
 };
 
 Thread::Thread(Entry entry, void* argument) : impl_(new Impl) {
-    impl_->thread = std::thread([entry, argument] { entry(argument); });
+    // When the system cannot start a thread the body never runs and Join
+    // returns at once; no exception leaves the library.
+    try {
+        impl_->thread = std::thread([entry, argument] { entry(argument); });
+    } catch (const std::system_error&) {
+    }
 }
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+    Join();
+    if (impl_->thread.joinable()) {
+        impl_->thread.detach();  // destroyed by its own body: let it finish alone
+    }
+}
 
 void Thread::Join() {
-    if (impl_->thread.joinable()) {
+    // A thread cannot wait for itself to end.
+    if (impl_->thread.joinable() && impl_->thread.get_id() != std::this_thread::get_id()) {
         impl_->thread.join();
     }
 }
@@ -92,7 +108,9 @@ struct ByteQueue::Impl {
 ByteQueue::ByteQueue() : impl_(new Impl) {}
 ByteQueue::~ByteQueue() = default;
 
-void ByteQueue::Push(uint8_t byte) { Push(&byte, 1); }
+void ByteQueue::Push(uint8_t byte) {
+    Push(&byte, 1);
+}
 
 void ByteQueue::Push(const uint8_t* bytes, int count) {
     if (count <= 0) {
@@ -133,7 +151,9 @@ void ByteQueue::Clear() {
     impl_->size = 0;
 }
 
-bool ByteQueue::IsEmpty() { return Size() == 0; }
+bool ByteQueue::IsEmpty() {
+    return Size() == 0;
+}
 
 int ByteQueue::Size() {
     std::lock_guard<std::mutex> hold(impl_->mutex);

@@ -13,7 +13,7 @@ namespace zentrik {
 class TrafficLog;
 
 class SerialPort : public Port {
-public:
+  public:
     // ok tells whether the device opened; the object exists either way.
     SerialPort(const ParameterMap& parameters, bool& ok);
     ~SerialPort() override;
@@ -28,11 +28,22 @@ public:
     Port* TakeConnection(const ParameterMap& parameters, int timeoutMs) override;
     int SetBaudRate(int rate) override;
 
-private:
+  private:
     struct Device;  // the platform's handle and receive buffer
+
+    // Common to both platforms (serial_port.cpp).
+    bool Start(const ParameterMap& parameters);
+    std::string NameAndBaud() const;
+    void LogOpened();
+    void LogClosed();
+
+    // One per platform (serial_port_posix.cpp, serial_port_win32.cpp).
     bool Open();
     void CloseDevice();
-    std::string NameAndBaud() const;
+    bool ReceiveExactly(unsigned char* buffer, int count, int timeoutMs);
+    bool SendAll(const unsigned char* buffer, int count, int timeoutMs);
+    void PurgeDevice();
+    bool ApplyBaudRate();
 
     std::string mode_;
     std::string name_;

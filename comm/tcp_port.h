@@ -9,8 +9,10 @@
 
 namespace zentrik {
 
+class TcpQueues;
+
 class TcpPort : public Port {
-public:
+  public:
     // ok tells whether the connection was made; the object exists either way.
     TcpPort(ParameterMap parameters, bool& ok);
     ~TcpPort() override;
@@ -25,11 +27,22 @@ public:
     Port* TakeConnection(const ParameterMap& parameters, int timeoutMs) override;
     int SetBaudRate(int rate) override;
 
-private:
-    struct State;  // socket, I/O thread, queues and their wake-ups
+  private:
+    struct State;  // socket, I/O thread and its wake-up
+
+    // Common to both platforms (tcp_port.cpp).
+    void Start(const ParameterMap& parameters);
+    // One per platform (tcp_port_posix.cpp, tcp_port_win32.cpp).
+    bool Connect();
+    void Disconnect();
+    void WakeIoThread();
+    static void IoLoop(void* port);
+
     std::string mode_;
     std::string remoteIp_;
     int remotePort_ = 0;
+    bool open_ = false;
+    std::unique_ptr<TcpQueues> queues_;
     std::unique_ptr<State> state_;
 };
 

@@ -1,17 +1,17 @@
 #include "comm/tcp_port.h"
 
-// Placeholder until the TCP transport lands.
+#include "comm/tcp_queues.h"
+
+// Placeholder until the Windows socket layer lands.
 namespace zentrik {
 struct TcpPort::State {};
-TcpPort::TcpPort(ParameterMap, bool& ok) { ok = false; }
-TcpPort::~TcpPort() = default;
-void TcpPort::Close() {}
-bool TcpPort::Read(unsigned char*, int, int) { return false; }
-bool TcpPort::Write(const unsigned char*, int, int) { return false; }
-void TcpPort::ClearInput() {}
-int TcpPort::PendingInput() { return 0; }
-bool TcpPort::IsOpen() { return false; }
-bool TcpPort::Reopen() { return false; }
-Port* TcpPort::TakeConnection(const ParameterMap&, int) { return nullptr; }
-int TcpPort::SetBaudRate(int) { return 1; }
+TcpPort::TcpPort(ParameterMap parameters, bool& ok) : state_(new State) {
+    Start(parameters);
+    ok = false;
+}
+TcpPort::~TcpPort() { Close(); }
+bool TcpPort::Connect() { return false; }
+void TcpPort::Disconnect() {}
+void TcpPort::WakeIoThread() {}
+void TcpPort::IoLoop(void*) {}
 }  // namespace zentrik

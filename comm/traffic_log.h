@@ -11,7 +11,7 @@ namespace zentrik {
 extern int logLevel;
 
 class TrafficLog {
-public:
+  public:
     // Null or empty path: no file, every call returns -1.
     explicit TrafficLog(const char* path);
     virtual ~TrafficLog();
@@ -19,12 +19,16 @@ public:
     TrafficLog& operator=(const TrafficLog&) = delete;
 
     // "[time:...]<label>[len:n]<HEX><suffix>\n"
-    virtual int logBytes(const unsigned char* data, int count, const char* label, const char* suffix);
+    virtual int logBytes(const unsigned char* data, int count, const char* label,
+                         const char* suffix);
     // "[time:...]<label>[len:strlen(text)]<text><suffix>\n"
     virtual int logText(const char* text, const char* label, const char* suffix);
     virtual int logRaw(const char* text);
 
-private:
+  private:
+    // One formatted line, flushed at once.
+    int WriteLine(const char* label, int length, const char* middle, const char* suffix);
+
     std::FILE* stream_ = nullptr;
 };
 

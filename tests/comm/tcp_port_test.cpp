@@ -1,0 +1,216 @@
+// TcpPort against a real loopback peer in the same process.
+#include "comm/tcp_port.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "comm/runtime.h"
+#include "support/tcp_listener.h"
+
+namespace zentrik {
+namespace {
+
+using testing::TcpListener;
+
+ParameterMap Parameters(const std::string& port, const std::string& ip = "127.0.0.1") {
+    return {{"mode", "client"}, {"remote_ip", ip}, {"remote_port", port}};
+}
+
+bool Write(Port& port, const std::string& bytes, int timeoutMs = 2000) {
+    return port.Write(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<int>(bytes.size()), timeoutMs);
+}
+
+// Exactly count bytes, or "<failed>".
+std::string Read(Port& port, int count, int timeoutMs = 2000) {
+    std::string bytes(static_cast<size_t>(count), '\0');
+    if (!port.Read(reinterpret_cast<unsigned char*>(&bytes[0]), count, timeoutMs)) {
+        return "<failed>";
+    }
+    return bytes;
+}
+
+// Waits (bounded) until the port has received count bytes.
+bool AwaitPending(Port& port, int count) {
+    for (int waited = 0; waited < 5000; waited += 5) {
+        if (port.PendingInput() >= count) {
+            return port.PendingInput() == count;
+        }
+        SleepMs(5);
+    }
+    return false;
+}
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t at = 0; at < size; ++at) {
+        bytes[at] = static_cast<char>((at * 31 + at / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+class TcpPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer_.ok());
+        bool ok = false;
+        port_.reset(new TcpPort(Parameters(peer_.PortText()), ok));
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(port_->IsOpen());
+        ASSERT_TRUE(peer_.Accept(5000));
+    }
+
+    TcpListener peer_;
+    std::unique_ptr<TcpPort> port_;
+};
+
+TEST_F(TcpPortTest, MovesBytesBothWays) {
+    EXPECT_TRUE(Write(*port_, "ATI\r"));
+    EXPECT_EQ(peer_.Receive(4, 2000), "ATI\r");
+    peer_.Send("ELM327 v1.5\r\r>");
+    EXPECT_EQ(Read(*port_, 6), "ELM327");
+    EXPECT_EQ(Read(*port_, 8), " v1.5\r\r>");
+    EXPECT_EQ(port_->SetBaudRate(2000000), 1);
+    EXPECT_EQ(port_->SetBaudRate(-1), 1);
+    EXPECT_EQ(port_->TakeConnection(ParameterMap(), 1000), nullptr);
+}
+
+TEST_F(TcpPortTest, LargeBlocksArriveWholeAndInOrder) {
+    const std::string out = Pattern(100000);
+    EXPECT_TRUE(Write(*port_, out, 5000));
+    EXPECT_EQ(peer_.Receive(out.size(), 5000), out);
+    const std::string in = Pattern(70001);
+    peer_.Send(in);
+    EXPECT_EQ(Read(*port_, 70001, 5000), in);
+}
+
+TEST_F(TcpPortTest, ReadWaitsForAllBytesOrFailsTakingNothing) {
+    peer_.Send("ab");
+    uint32_t start = TickCountMs();
+    EXPECT_EQ(Read(*port_, 3, 300), "<failed>");
+    uint32_t elapsed = TickCountMs() - start;
+    EXPECT_GE(elapsed, 300u);
+    EXPECT_LT(elapsed, 3000u);
+    EXPECT_EQ(port_->PendingInput(), 2);
+    peer_.Send("c");
+    EXPECT_EQ(Read(*port_, 3), "abc");
+    EXPECT_EQ(Read(*port_, 1, 0), "<failed>");
+}
+
+TEST_F(TcpPortTest, CountsOfZeroAndBelow) {
+    unsigned char byte = 0;
+    EXPECT_TRUE(port_->Read(&byte, 0, 0));
+    EXPECT_FALSE(port_->Read(&byte, -1, 100));
+    EXPECT_TRUE(port_->Write(&byte, 0, 0));
+    EXPECT_FALSE(port_->Write(&byte, -1, 100));
+    EXPECT_FALSE(port_->Write(nullptr, 1, 100));
+    EXPECT_EQ(peer_.Receive(1, 100), "");
+}
+
+TEST_F(TcpPortTest, ClearInputDropsReceivedBytesOnly) {
+    peer_.Send("12345");
+    ASSERT_TRUE(AwaitPending(*port_, 5));
+    port_->ClearInput();
+    EXPECT_EQ(port_->PendingInput(), 0);
+    peer_.Send("6");
+    EXPECT_EQ(Read(*port_, 1), "6");
+    EXPECT_TRUE(Write(*port_, "out"));
+    port_->ClearInput();
+    EXPECT_EQ(peer_.Receive(3, 2000), "out");
+}
+
+// With the peer not reading, the socket fills up and the I/O thread cannot
+// take more; the write times out but its bytes still go out later, in order.
+TEST_F(TcpPortTest, TimedOutWriteStaysQueuedAndGoesOutLater) {
+    const std::string big = Pattern(32 << 20);
+    EXPECT_FALSE(Write(*port_, big, 300));
+    EXPECT_FALSE(Write(*port_, "tail", 0));
+    EXPECT_EQ(peer_.Receive(big.size() + 4, 30000), big + "tail");
+}
+
+TEST_F(TcpPortTest, ClosedPortKeepsItsQueues) {
+    peer_.Send("xy");
+    ASSERT_TRUE(AwaitPending(*port_, 2));
+    port_->Close();
+    port_->Close();
+    EXPECT_FALSE(port_->IsOpen());
+    // Bytes received before the close can still be read.
+    EXPECT_EQ(Read(*port_, 2), "xy");
+    EXPECT_EQ(Read(*port_, 1, 50), "<failed>");
+    // Bytes written while closed wait for the next connection.
+    EXPECT_FALSE(Write(*port_, "queued", 50));
+    ASSERT_TRUE(port_->Reopen());
+    ASSERT_TRUE(peer_.Accept(5000));
+    EXPECT_EQ(peer_.Receive(6, 2000), "queued");
+    peer_.Send("again");
+    EXPECT_EQ(Read(*port_, 5), "again");
+}
+
+TEST_F(TcpPortTest, ReopenMakesANewConnection) {
+    ASSERT_TRUE(port_->Reopen());
+    EXPECT_TRUE(port_->IsOpen());
+    ASSERT_TRUE(peer_.Accept(5000));
+    EXPECT_TRUE(Write(*port_, "new"));
+    EXPECT_EQ(peer_.Receive(3, 2000), "new");
+}
+
+TEST_F(TcpPortTest, PeerClosingMakesReadsTimeOut) {
+    peer_.Send("last");
+    peer_.CloseClient();
+    EXPECT_EQ(Read(*port_, 4), "last");
+    uint32_t start = TickCountMs();
+    EXPECT_EQ(Read(*port_, 1, 300), "<failed>");
+    EXPECT_GE(TickCountMs() - start, 300u);
+    EXPECT_TRUE(port_->IsOpen());
+    port_.reset();  // stops a thread that has seen the end of the stream
+}
+
+TEST(TcpPortOpenTest, FailsForBadOrUnreachableEndpoints) {
+    TcpListener closed;
+    ASSERT_TRUE(closed.ok());
+    const std::string refusedPort = closed.PortText();
+    closed.CloseListener();  // nothing listens there any more
+
+    TcpListener open;
+    ASSERT_TRUE(open.ok());
+    struct Case {
+        std::string ip;
+        std::string port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", refusedPort},
+        {"127.0.0.1", "not a number"},
+        {"127.0.0.1", ""},
+        {"127.0.0.1", "0"},
+        {"127.0.0.1", "-1"},
+        {"127.0.0.1", std::to_string(open.Port() + 65536)},  // would wrap onto a live port
+        {"not.an.address", open.PortText()},
+        {"", open.PortText()},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        TcpPort port(Parameters(c.port, c.ip), ok);
+        EXPECT_FALSE(ok) << c.ip << ":" << c.port;
+        EXPECT_FALSE(port.IsOpen());
+        unsigned char byte = 0;
+        EXPECT_FALSE(port.Read(&byte, 1, 10));
+    }
+    EXPECT_FALSE(open.Accept(0));
+    bool ok = true;
+    TcpPort noParameters(ParameterMap(), ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(TcpPortOpenTest, PortTextIsReadAsItsLeadingNumber) {
+    TcpListener peer;
+    ASSERT_TRUE(peer.ok());
+    bool ok = false;
+    TcpPort port(Parameters(" " + peer.PortText() + "xyz"), ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(peer.Accept(5000));
+}
+
+}  // namespace
+}  // namespace zentrik
