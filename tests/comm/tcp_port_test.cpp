@@ -123,11 +123,17 @@ TEST_F(TcpPortTest, ClearInputDropsReceivedBytesOnly) {
 
 // With the peer not reading, the socket fills up and the I/O thread cannot
 // take more; the write times out but its bytes still go out later, in order.
-TEST_F(TcpPortTest, TimedOutWriteStaysQueuedAndGoesOutLater) {
-    const std::string big = Pattern(32 << 20);
-    EXPECT_FALSE(Write(*port_, big, 300));
-    EXPECT_FALSE(Write(*port_, "tail", 0));
-    EXPECT_EQ(peer_.Receive(big.size() + 4, 30000), big + "tail");
+TEST(TcpPortStallTest, TimedOutWriteStaysQueuedAndGoesOutLater) {
+    TcpListener peer(4096);
+    ASSERT_TRUE(peer.ok());
+    bool ok = false;
+    TcpPort port(Parameters(peer.PortText()), ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(peer.Accept(5000));
+    const std::string big = Pattern(6 << 20);
+    EXPECT_FALSE(Write(port, big, 300));
+    EXPECT_FALSE(Write(port, "tail", 0));
+    EXPECT_EQ(peer.Receive(big.size() + 4, 30000), big + "tail");
 }
 
 TEST_F(TcpPortTest, ClosedPortKeepsItsQueues) {

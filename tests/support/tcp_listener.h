@@ -11,7 +11,9 @@ namespace testing {
 
 class TcpListener {
   public:
-    TcpListener();
+    // receiveBuffer above 0 shrinks the accepted connections' receive buffer,
+    // so that a client's writes back up sooner when the test does not read.
+    explicit TcpListener(int receiveBuffer = 0);
     ~TcpListener();
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;

@@ -35,8 +35,11 @@ int ElapsedMs(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-TcpListener::TcpListener() : sockets_(new Sockets) {
+TcpListener::TcpListener(int receiveBuffer) : sockets_(new Sockets) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && receiveBuffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -40,13 +40,17 @@ bool AwaitReadable(SOCKET socket, int timeoutMs) {
 
 }  // namespace
 
-TcpListener::TcpListener() : sockets_(new Sockets) {
+TcpListener::TcpListener(int receiveBuffer) : sockets_(new Sockets) {
     WSADATA data;
     if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
         return;
     }
     sockets_->started = true;
     SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (listener != INVALID_SOCKET && receiveBuffer > 0) {
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                     sizeof receiveBuffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
