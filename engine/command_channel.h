@@ -9,13 +9,20 @@ namespace zentrik {
 
 // Results besides a stored byte count (>= 0).
 enum ChannelResult : int {
-    kChannelDeadline = -1,    // empty command or the overall deadline passed
+    kChannelDeadline = -1,  // empty command or the overall deadline passed
     kChannelWriteFailed = -2,
     kChannelReadTimeout = -3,  // one byte did not come in time
     kChannelOverflow = -4,     // the reply did not fit the buffer
 };
 
-// Reply up to and including '>'; steps over the echo of the command.
+// Clears the input, writes the command, and collects the reply up to and
+// including '>' into reply (NUL-terminated, at most capacity - 1 bytes; the
+// text so far stays NUL-terminated on failure too). NUL bytes are not stored.
+// When the bytes received since collection began (or last restarted) end with
+// the command, that was the adapter's echo: collection restarts at index 0.
+// The echo need not fit the buffer, the reply must. Each byte is read with a
+// time-out of limitMs; the overall limit is checked before every read.
+// Commands longer than 8192 bytes are refused like empty ones.
 int Exchange(Port& port, const char* command, char* reply, int capacity, int limitMs,
              int writeTimeoutMs);
 // As Exchange with a carriage return as the terminator.
@@ -31,6 +38,8 @@ int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs);
 // As ReadUntilPrompt with an overall deadline of limitMs.
 int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs);
 // Reads one line (ended by CR, or '>' which is kept); stored characters + 1.
+// The reads without a command also return kChannelOverflow when the reply
+// does not fit; CR ends a line unstored, LF and NUL are never stored.
 int ReadLine(Port& port, char* reply, int capacity, int byteTimeoutMs);
 
 }  // namespace zentrik
