@@ -1,6 +1,7 @@
 #include "cli/inspect.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <memory>
 
 #include "cli/exit_codes.h"
@@ -87,9 +88,15 @@ void WriteShownText(std::FILE* out, const char* text) {
 }
 
 void WriteTextLine(std::FILE* out, const char* label, const char* text) {
-    std::fprintf(out, "%-15s ", label);
+    std::fprintf(out, "%-17s ", label);
     WriteShownText(out, text);
     std::fputc('\n', out);
+}
+
+// Spaces after "name:" up to the value column.
+int LabelPad(const char* name) {
+    const int used = static_cast<int>(std::strlen(name)) + 1;
+    return used < 17 ? 17 - used : 0;
 }
 
 bool SumDiffers(const FirmwareFile& file) {
@@ -98,36 +105,37 @@ bool SumDiffers(const FirmwareFile& file) {
 
 void PrintHuman(const Findings& f, std::FILE* out) {
     WriteTextLine(out, "file:", f.path.c_str());
-    std::fprintf(out, "%-15s %d bytes\n", "size:", f.size);
+    std::fprintf(out, "%-17s %d bytes\n", "size:", f.size);
     if (f.tooShort) {
-        std::fprintf(out, "%-15s refused: shorter than %d bytes, too short for any format\n",
+        std::fprintf(out, "%-17s refused: shorter than %d bytes, too short for any format\n",
                      "verdict:", kMinimumFileSize);
         return;
     }
     for (int i = 0; i < f.attempts; ++i) {
         const Attempt& a = f.tried[i];
         if (i == f.accepted) {
-            std::fprintf(out, "%-15s accepted\n", kFormats[i].name);
+            std::fprintf(out, "%s:%*s accepted\n", kFormats[i].name, LabelPad(kFormats[i].name),
+                         "");
             continue;
         }
-        std::fprintf(out, "%-15s not this format (%d): %s\n", kFormats[i].name, a.result,
-                     kFormats[i].describe(a.result));
+        std::fprintf(out, "%s:%*s not this format (%d): %s\n", kFormats[i].name,
+                     LabelPad(kFormats[i].name), "", a.result, kFormats[i].describe(a.result));
         if (SumDiffers(a.file)) {
-            std::fprintf(out, "%-15s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 "\n", "",
+            std::fprintf(out, "%-17s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 "\n", "",
                          a.file.storedSum, a.file.computedSum);
         }
     }
     if (f.accepted < 0) {
-        std::fprintf(out, "%-15s refused: no format accepts it\n", "verdict:");
+        std::fprintf(out, "%-17s refused: no format accepts it\n", "verdict:");
         return;
     }
     const FirmwareFile& file = f.tried[f.accepted].file;
-    std::fprintf(out, "%-15s accepted by the %s\n", "verdict:", kFormats[f.accepted].name);
-    std::fprintf(out, "%-15s %d (%s)\n", "family:", file.fileFamily, FamilyName(file.fileFamily));
+    std::fprintf(out, "%-17s accepted by the %s\n", "verdict:", kFormats[f.accepted].name);
+    std::fprintf(out, "%-17s %d (%s)\n", "family:", file.fileFamily, FamilyName(file.fileFamily));
     if (file.fileFamily != kFamily11xx) {
         WriteTextLine(out, "product tag:", file.fileProductTag);
     }
-    std::fprintf(out, "%-15s ", "model:");
+    std::fprintf(out, "%-17s ", "model:");
     WriteShownText(out, file.fileModelName);
     const int kind = FileKind(file);
     if (kind >= 0) {
@@ -138,10 +146,10 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     std::fputc('\n', out);
     if (file.fileFamily == kFamilyLine) {
         WriteTextLine(out, "version name:", file.fileVersionName);
-        std::fprintf(out, "%-15s %d\n", "version:", file.fileVersion);
+        std::fprintf(out, "%-17s %d\n", "version:", file.fileVersion);
     }
-    std::fprintf(out, "%-15s %d\n", "records:", file.recordCount);
-    std::fprintf(out, "%-15s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 ", %s\n",
+    std::fprintf(out, "%-17s %d\n", "records:", file.recordCount);
+    std::fprintf(out, "%-17s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 ", %s\n",
                  "whole-file sum:", file.storedSum, file.computedSum,
                  SumDiffers(file) ? "does not hold" : "holds");
 }
