@@ -23,35 +23,6 @@ constexpr int kRestartMs = 2000;
 // leave room for some and refuse what does not fit.
 constexpr int kBlockDigits = 1024;
 
-struct Model33x {
-    int kind;
-    const char* versionHead;  // start of the "VTVERS\r" reply
-    const char* fileHead;     // start of the file's model name
-    const char* request;      // download request
-};
-
-// Reply heads are tested in this order, so "BXQ3322..." is kind 5.
-const Model33x kModels[] = {
-    {kKindBxq3322, "BXQ332", "Zentrik FS v", "VTDLBXQ332\r"},
-    {kKindBxq3422, "BXQ3422", "Zentrik FS BT", "VTDLBXQ3422\r"},
-    {kKindBxq3425, "BXQ3425", "Zentrik MS BT", "VTDLBXQ3425\r"},
-};
-// File names are tested in this order.
-const int kFileHeadOrder[] = {1, 0, 2};
-
-bool StartsWith(const char* text, const char* head) {
-    return std::strncmp(text, head, std::strlen(head)) == 0;
-}
-
-const Model33x* ModelOfKind(int kind) {
-    for (const Model33x& model : kModels) {
-        if (model.kind == kind) {
-            return &model;
-        }
-    }
-    return nullptr;
-}
-
 int CheckModel(Job& job) {
     job.knownModel = 0;
     char reply[2048] = {};
@@ -59,29 +30,14 @@ int CheckModel(Job& job) {
         job.Text(kTextPowerOnAgain);
         return -1;
     }
-    int adapterKind = -1;
-    for (const Model33x& model : kModels) {
-        if (StartsWith(reply, model.versionHead)) {
-            adapterKind = model.kind;
-            job.knownModel = 1;
-            break;
-        }
-    }
-    if (adapterKind < 0 && StartsWith(reply, "?")) {
-        adapterKind = kKindBootLoader;
-    }
+    int adapterKind = AdapterKindFromVersionReply(reply, kFamily33x);
     if (adapterKind < 0) {
         job.Text(kTextModelMismatch);
         return -1;
     }
+    job.knownModel = adapterKind != kKindBootLoader ? 1 : 0;
     job.adapterKind = adapterKind;
-    int fileKind = -1;
-    for (int index : kFileHeadOrder) {
-        if (StartsWith(job.file.fileModelName, kModels[index].fileHead)) {
-            fileKind = kModels[index].kind;
-            break;
-        }
-    }
+    int fileKind = FileKindFromModelName(job.file.fileModelName, kFamily33x);
     if (fileKind < 0) {
         job.Text(kTextModelMismatch);
         return -1;
@@ -246,7 +202,8 @@ int BlockDownload(Job& job) {
         }
     }
     char reply[2048] = {};
-    Exchange(job.port, ModelOfKind(job.file.fileKind)->request, reply, sizeof reply, 2000, 2000);
+    Exchange(job.port, FindDeviceModel(job.file.fileKind)->downloadRequest, reply, sizeof reply,
+             2000, 2000);
     if (std::strstr(reply, "OK") == nullptr) {
         job.Text(kTextPowerOnAgain);
         return -1;

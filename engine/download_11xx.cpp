@@ -17,25 +17,6 @@ constexpr int kLineDigits = 4096;
 constexpr int kRestartWaitMs = 2000;
 constexpr int kRestartPollMs = 10;
 
-struct Model11xx {
-    int kind;
-    const char* head;  // start of the "VTVERS\r" reply and of the file's model code
-};
-
-const Model11xx kModels[] = {
-    {kKindBxq1103, "BXQ1103"},
-    {kKindBxq1101, "BXQ1101"},
-};
-
-int KindByHead(const char* text) {
-    for (const Model11xx& model : kModels) {
-        if (std::strncmp(text, model.head, std::strlen(model.head)) == 0) {
-            return model.kind;
-        }
-    }
-    return -1;
-}
-
 // 0 the file fits; -1 no reply; -2 adapter not in the table; -3 file model
 // not in the table; -4 the two differ.
 int CheckModel(Job& job) {
@@ -45,17 +26,14 @@ int CheckModel(Job& job) {
         job.Text(kTextPowerOnAgain);
         return -1;
     }
-    int adapterKind = KindByHead(reply);
-    if (adapterKind >= 0) {
-        job.knownModel = 1;
-    } else if (reply[0] == '?') {
-        adapterKind = kKindBootLoader;
-    } else {
+    int adapterKind = AdapterKindFromVersionReply(reply, kFamily11xx);
+    if (adapterKind < 0) {
         job.Text(kTextModelMismatch);
         return -2;
     }
+    job.knownModel = adapterKind != kKindBootLoader ? 1 : 0;
     job.adapterKind = adapterKind;
-    int fileKind = KindByHead(job.file.fileModelName);
+    int fileKind = FileKindFromModelName(job.file.fileModelName, kFamily11xx);
     if (fileKind < 0) {
         job.Text(kTextModelMismatch);
         return -3;
