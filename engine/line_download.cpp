@@ -1,5 +1,7 @@
 // Line download to the ELM-type boot loader: records go out two at a time as
 // "VTBL" commands under the boot loader's "..."/RepPack/OK/RepBlock protocol.
+#include "engine/line_download.h"
+
 #include <cstring>
 
 #include "comm/runtime.h"
@@ -198,14 +200,17 @@ int FinishWithEmptyRecord(Port& port, int limitMs) {
 }  // namespace
 
 int LineDownload(Job& job) {
-    Port& port = job.port;
     int kind = FindModelCode(job.line, job.file.fileModelName);
     if (kind < 0) {
         job.Text(kTextFormatError);
         return -1;
     }
     job.file.fileKind = static_cast<uint8_t>(kind);
+    return RunLineDownload(job, LineDownloadOptions());
+}
 
+int RunLineDownload(Job& job, const LineDownloadOptions& options) {
+    Port& port = job.port;
     char reply[2048] = {};
     int result = Exchange(port, "ATI\r", reply, sizeof reply, 2000, 2000);
     if (result < 0) {
@@ -215,7 +220,9 @@ int LineDownload(Job& job) {
     job.Progress(3);
     if (std::strstr(reply, "ELM327 ") != nullptr) {
         job.knownModel = 1;
-        DeviceVersionReadout(job, job.file.fileKind);
+        if (options.readoutAfterBanner) {
+            DeviceVersionReadout(job, job.file.fileKind);
+        }
     } else {
         job.knownModel = 0;
         std::memset(reply, 0, sizeof reply);
@@ -234,7 +241,11 @@ int LineDownload(Job& job) {
             job.Text(kTextModelMismatch);
             return -1;
         }
-        if (CheckElmVersion(job) < 0) {
+        bool elmAllowed = false;
+        for (int attempt = 0; attempt < options.elmCheckAttempts && !elmAllowed; ++attempt) {
+            elmAllowed = CheckElmVersion(job) >= 0;
+        }
+        if (!elmAllowed) {
             job.Text(kElmTooNew);
             return -5;
         }
@@ -264,13 +275,13 @@ int LineDownload(Job& job) {
     result = 0;
     if (!finished) {
         SleepMs(200);
-        result = FinishWithEmptyRecord(port, 5000);
+        result = FinishWithEmptyRecord(port, options.emptyRecordLimitMs);
         if (result < 0) {
             job.Text(kStopFailed);
             return -1;
         }
     }
-    if (job.knownModel == 1) {
+    if (options.adjustAndReadout && job.knownModel == 1) {
         AdjustElmVersion(job, job.adapterKind);
         DeviceVersionReadout(job, job.file.fileKind);
     }

@@ -16,7 +16,7 @@ struct PortSlot {
 };
 
 class UpdateEngine {
-public:
+  public:
     static constexpr int kSlotCount = 256;
 
     explicit UpdateEngine(const ProductLine& line = MainProductLine());
@@ -37,7 +37,11 @@ public:
 
     Port* SlotPort(int slot) const;
 
-private:
+  protected:
+    const char* SlotFirmwarePath(int slot) const { return slots_[slot].firmwarePath; }
+    const Reporter& EngineReporter() const { return reporter_; }
+
+  private:
     int FindFreeSlot() const;
     int FillSlot(int slot, std::unique_ptr<Port> port, const char* firmwarePath);
 
