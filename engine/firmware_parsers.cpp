@@ -1,11 +1,77 @@
+// The format check as a whole, and the reasons behind each refusal.
 #include "engine/firmware_parsers.h"
 
-// Placeholder until the parsers land.
 namespace zentrik {
-int BlockFormatParser(const uint8_t*, int, FirmwareFile&) { return -1; }
-int LineFormatParser(const uint8_t*, int, FirmwareFile&, const ProductLine&) { return -1; }
-int Format11xxParser(const uint8_t*, int, FirmwareFile&) { return -1; }
-const char* DescribeBlockFormatResult(int) { return ""; }
-const char* DescribeLineFormatResult(int) { return ""; }
-const char* Describe11xxFormatResult(int) { return ""; }
+
+FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
+                                 const ProductLine& line) {
+    if (BlockFormatParser(firmware, firmwareSize, file) > 0) {
+        return kFamily33x;
+    }
+    if (LineFormatParser(firmware, firmwareSize, file, line) > 0) {
+        return kFamilyLine;
+    }
+    if (Format11xxParser(firmware, firmwareSize, file) > 0) {
+        return kFamily11xx;
+    }
+    return kFamilyNone;
+}
+
+const char* DescribeBlockFormatResult(int result) {
+    switch (result) {
+        case kBlockAccepted:
+            return "accepted";
+        case kBlockNoInfoOrSum:
+            return "no information record before the end of the file, or its whole-file sum does "
+                   "not match";
+        case kBlockBadBlock:
+            return "a block is longer than 130 bytes, shorter than its length says, or has a "
+                   "wrong checksum";
+        case kBlockShortInfo:
+            return "the information record has fewer than 7 data bytes";
+        case kBlockInfoTexts:
+            return "a text of the information record runs past its data";
+        default:
+            return "unknown result";
+    }
+}
+
+const char* DescribeLineFormatResult(int result) {
+    switch (result) {
+        case kLineAccepted:
+            return "accepted";
+        case kLineBadRecord:
+            return "a line is not one record of 136 hex digits and its line end, a record does "
+                   "not sum to 0xFF, the whole-file sum does not match, or the version name has "
+                   "no 'V'";
+        case kLineNoInfo:
+            return "no information record before the end of the file";
+        case kLineInfoTexts:
+            return "a text of the information record runs past byte 62";
+        default:
+            return "unknown result";
+    }
+}
+
+const char* Describe11xxFormatResult(int result) {
+    switch (result) {
+        case k11xxAccepted:
+            return "accepted";
+        case k11xxNoInfo:
+            return "no information record before the end of the file";
+        case k11xxLineLength:
+            return "a line has fewer than 14 or more than 4096 hex digits";
+        case k11xxLineSum:
+            return "a line's content does not add up to its line sum";
+        case k11xxShortInfo:
+            return "the information record is shorter than 20 hex digits";
+        case k11xxWholeFileSum:
+            return "whole-file sum does not match";
+        case k11xxModelTooLong:
+            return "the model code is longer than 127 characters";
+        default:
+            return "unknown result";
+    }
+}
+
 }  // namespace zentrik
