@@ -1,0 +1,149 @@
+// The simulated adapter on a pty, reached through the real serial port:
+// the link symlink, the line speed the host sets, and a dropped link.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "comm/serial_port.h"
+#include "engine/command_channel.h"
+#include "sim/pty_server.h"
+
+namespace zentrik::sim {
+namespace {
+
+class PtyServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/zentrik-sim-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        folder_ = folder;
+        link_ = folder_ + "/adapter";
+    }
+    void TearDown() override {
+        ::unlink(link_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+
+    std::unique_ptr<SerialPort> Open(const std::string& name, int rate) {
+        bool ok = false;
+        ParameterMap parameters{{"mode", "com"}, {"name", name}, {"baud", std::to_string(rate)}};
+        auto port = std::make_unique<SerialPort>(parameters, ok);
+        EXPECT_TRUE(ok) << name;
+        return port;
+    }
+
+    static std::string LinkTarget(const std::string& link) {
+        char target[256] = {};
+        ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+    }
+
+    std::string folder_;
+    std::string link_;
+};
+
+TEST_F(PtyServerTest, ServesTheAdapterBehindAStableLink) {
+    auto adapter = std::make_shared<SimulatedAdapter>(ConfigForKind(3));
+    PtyServer server(adapter);
+    std::string error;
+    ASSERT_TRUE(server.Start(link_, error)) << error;
+    EXPECT_EQ(server.SlavePath().rfind("/dev/pts/", 0), 0u) << server.SlavePath();
+    EXPECT_EQ(LinkTarget(link_), server.SlavePath());
+
+    auto port = Open(link_, 115200);
+    char reply[256] = {};
+    EXPECT_EQ(Exchange(*port, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
+    EXPECT_GT(Exchange(*port, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "Zentrik FD v2.2.29\r\r>");
+    port.reset();
+
+    server.Stop();
+    struct stat gone;
+    EXPECT_NE(::lstat(link_.c_str(), &gone), 0) << "the link goes with the server";
+}
+
+TEST_F(PtyServerTest, FollowsTheLineSpeedTheHostSets) {
+    AdapterConfig config = ConfigForKind(5);
+    config.state = StartState::BootLoader;
+    auto adapter = std::make_shared<SimulatedAdapter>(config);
+    PtyServer server(adapter);
+    std::string error;
+    ASSERT_TRUE(server.Start("", error)) << error;
+
+    // Opened at the wrong speed the adapter hears nothing.
+    auto port = Open(server.SlavePath(), 9600);
+    char reply[256] = {};
+    EXPECT_EQ(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 300, 300), kChannelReadTimeout);
+    EXPECT_GT(adapter->IgnoredBytes(), 0);
+    ASSERT_GE(port->SetBaudRate(115200), 0);
+    EXPECT_GT(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "OK\r>");
+
+    EXPECT_GT(ExchangeLine(*port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_STREQ(reply, "OK\r");
+    ASSERT_GE(port->SetBaudRate(2000000), 0);
+    EXPECT_GT(ReadLine(*port, reply, sizeof reply, 5000), 0);
+    EXPECT_STREQ(reply, "BXQ332 Update");
+    ASSERT_EQ(SendCommand(*port, "\r", 2000), 0);
+    EXPECT_GT(ReadUntilPrompt(*port, reply, sizeof reply, 2000), 0);
+    EXPECT_STREQ(reply, "OK>");
+    EXPECT_EQ(adapter->AdapterRate(), 2000000);
+}
+
+TEST_F(PtyServerTest, DroppedLinkComesBackOnANewPtyBehindTheSameLink) {
+    AdapterConfig config = ConfigForKind(0);
+    Fault drop;
+    std::string error;
+    ASSERT_TRUE(ParseFault("ATI:drop", drop, error));
+    config.faults = {drop};
+    auto adapter = std::make_shared<SimulatedAdapter>(config);
+    PtyServer server(adapter);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string newSlave;
+    ASSERT_TRUE(server.Start(link_, error, [&](const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        newSlave = path;
+        changed.notify_all();
+    })) << error;
+    const std::string firstSlave = server.SlavePath();
+
+    auto port = Open(link_, 115200);
+    char reply[256] = {};
+    EXPECT_LT(Exchange(*port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return !newSlave.empty(); }));
+    }
+    port.reset();
+    EXPECT_EQ(newSlave, server.SlavePath());
+    EXPECT_EQ(LinkTarget(link_), newSlave);
+
+    port = Open(link_, 115200);
+    EXPECT_GT(Exchange(*port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "ELM327 v2.2\r\r>");
+    (void)firstSlave;
+}
+
+TEST_F(PtyServerTest, WillNotReplaceAFileWithTheLink) {
+    { std::ofstream(link_) << "keep me"; }
+    PtyServer server(std::make_shared<SimulatedAdapter>(ConfigForKind(0)));
+    std::string error;
+    EXPECT_FALSE(server.Start(link_, error));
+    EXPECT_NE(error.find("not a symlink"), std::string::npos) << error;
+    std::ifstream kept(link_);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "keep me");
+}
+
+}  // namespace
+}  // namespace zentrik::sim

@@ -1,0 +1,171 @@
+// The simulated adapter behind an in-process Port, talked to through the
+// engine's command channel and identification steps as the engine does.
+#include "sim/sim_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "comm/runtime.h"
+#include "engine/command_channel.h"
+#include "engine/identification.h"
+#include "engine/job.h"
+#include "sim/firmware_writer.h"
+
+namespace zentrik::sim {
+namespace {
+
+std::shared_ptr<SimulatedAdapter> MakeAdapter(AdapterConfig config) {
+    return std::make_shared<SimulatedAdapter>(std::move(config));
+}
+
+Fault Parsed(const char* text) {
+    Fault fault;
+    std::string error;
+    EXPECT_TRUE(ParseFault(text, fault, error)) << error;
+    return fault;
+}
+
+TEST(SimPort, ChannelStepsOverTheEchoAsWithARealAdapter) {
+    SimPort port(MakeAdapter(ConfigForKind(5)));
+    char reply[256] = {};
+    EXPECT_EQ(Exchange(port, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
+    EXPECT_STREQ(reply, "OK\r\r>");
+    EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "BXQ3322 V1.0.3\r\r>");
+    ASSERT_EQ(SendCommand(port, "VTI\r", 2000), 0);
+    EXPECT_GT(ReadUntilPrompt(port, reply, sizeof reply, 2000), 0);
+    EXPECT_STREQ(reply, "VTIZentrik FS v2.3.01>");
+}
+
+TEST(SimPort, IdentificationOfTheLineModelsPassesWithSampleFiles) {
+    for (int kind = 0; kind <= 4; ++kind) {
+        SimPort port(MakeAdapter(ConfigForKind(kind)));
+        char reply[256] = {};
+        Exchange(port, "ATE1\r", reply, sizeof reply, 2000, 2000);
+        Job job(port, Reporter{});
+        std::strcpy(job.file.fileProductTag, PlanForKind(kind).productTag.c_str());
+        std::string versionName = PlanForKind(kind).versionName;
+        int fileVersion = VersionNumber(versionName.c_str() + versionName.find('V') + 1,
+                                        kind == 0 || kind == 4 ? '5' : '9');
+        EXPECT_EQ(IdentifyProduct(job, kind), 0) << kind;
+        EXPECT_EQ(CheckElmVersion(job), 0) << kind;
+        EXPECT_GE(VersionGate(job, kind, fileVersion), 0) << kind;
+        EXPECT_EQ(AdjustElmVersion(job, kind), 1) << kind;
+        EXPECT_EQ(DeviceVersionReadout(job, kind), 1) << kind;
+    }
+    for (int kind = 5; kind <= 9; ++kind) {
+        SimPort port(MakeAdapter(ConfigForKind(kind)));
+        Job job(port, Reporter{});
+        EXPECT_EQ(DeviceVersionReadout(job, kind), 1) << kind;
+    }
+}
+
+TEST(SimPort, SpeedSwitchAndRestartOfKind5) {
+    AdapterConfig config = ConfigForKind(5);
+    config.state = StartState::BootLoader;
+    config.restartMs33x = 0;
+    SimPort port(MakeAdapter(config), 115200);
+    char reply[256] = {};
+    EXPECT_GT(Exchange(port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(ExchangeLine(port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_STREQ(reply, "OK\r");
+    ASSERT_EQ(port.SetBaudRate(2000000), 1);
+    EXPECT_GT(ReadLine(port, reply, sizeof reply, 5000), 0);
+    EXPECT_STREQ(reply, "BXQ332 Update");
+    ASSERT_EQ(SendCommand(port, "\r", 2000), 0);
+    EXPECT_GT(ReadUntilPrompt(port, reply, sizeof reply, 2000), 0);
+    EXPECT_STREQ(reply, "OK>");
+    EXPECT_GT(Exchange(port, "VTDLDT0002102030\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_STREQ(reply, "OK\r>");
+    EXPECT_GT(ExchangeLine(port, "VTDLED\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "OK\r");
+
+    // The new firmware runs at 115200: not heard at 2 Mbps.
+    EXPECT_EQ(Exchange(port, "VTVERS\r", reply, sizeof reply, 100, 100), kChannelReadTimeout);
+    ASSERT_EQ(port.SetBaudRate(115200), 1);
+    EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "BXQ3322 V1.0.3\r\r>");
+    EXPECT_EQ(port.SetBaudRate(0), -1);
+    EXPECT_EQ(port.SetBaudRate(-9600), -1);
+}
+
+TEST(SimPort, RestartBannerOf11xxArrivesWhileTheHostPolls) {
+    AdapterConfig config = ConfigForKind(8);
+    config.expectedLines11xx = 1;
+    config.restartMs11xx = 30;
+    SimPort port(MakeAdapter(config));
+    char reply[2048] = {};
+    // Ten content bytes 00..09 and their sum 0x002D.
+    EXPECT_GT(Exchange(port, "VTDL00010203040506070809002D\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "OK\r>");
+    // Polled as after the last line: short reads until the banner shows.
+    std::memset(reply, 0, sizeof reply);
+    const uint32_t start = TickCountMs();
+    while (std::strstr(reply, "ELM327") == nullptr && TimeLeftMs(start, 2000, TickCountMs()) > 0) {
+        ReadUntilPromptTimed(port, reply, sizeof reply, 10);
+    }
+    EXPECT_STREQ(reply, "ELM327 v2.2>");
+}
+
+TEST(SimPort, DelayedReplyIsWaitedFor) {
+    AdapterConfig config = ConfigForKind(7);
+    config.faults = {Parsed("VTVERS:delay=150")};
+    SimPort port(MakeAdapter(config));
+    char reply[256] = {};
+    const uint32_t start = TickCountMs();
+    EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GE(static_cast<int32_t>(TickCountMs() - start), 150);
+    EXPECT_STREQ(reply, "BXQ1103 V1.0.1\r\r>");
+}
+
+TEST(SimPort, SilenceTimesOutAndClearInputDropsWhatArrived) {
+    AdapterConfig config = ConfigForKind(0);
+    config.faults = {Parsed("VTI:silence")};
+    SimPort port(MakeAdapter(config));
+    unsigned char byte = 0;
+    EXPECT_TRUE(port.Write(reinterpret_cast<const unsigned char*>("VTI\r"), 4, 100));
+    EXPECT_FALSE(port.Read(&byte, 1, 50));
+    EXPECT_TRUE(port.Write(reinterpret_cast<const unsigned char*>("ATI\r"), 4, 100));
+    EXPECT_EQ(port.PendingInput(), 14);
+    port.ClearInput();
+    EXPECT_EQ(port.PendingInput(), 0);
+    EXPECT_FALSE(port.Read(&byte, 1, 0));
+}
+
+TEST(SimPort, DroppedLinkClosesThePortUntilReopened) {
+    AdapterConfig config = ConfigForKind(4);
+    config.faults = {Parsed("ATI:drop")};
+    SimPort port(MakeAdapter(config));
+    char reply[256] = {};
+    EXPECT_EQ(Exchange(port, "ATI\r", reply, sizeof reply, 2000, 2000), kChannelReadTimeout);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.Write(reinterpret_cast<const unsigned char*>("ATI\r"), 4, 100));
+    EXPECT_TRUE(port.Reopen());
+    EXPECT_GT(Exchange(port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "ELM327 v2.2\r\r>");
+}
+
+TEST(SimPort, BlockedReadWakesForAWriteOrACloseFromAnotherThread) {
+    SimPort port(MakeAdapter(ConfigForKind(1)));
+    unsigned char first = 0;
+    bool got = false;
+    std::thread reader([&] { got = port.Read(&first, 1, 10000); });
+    EXPECT_TRUE(port.Write(reinterpret_cast<const unsigned char*>("ATI\r"), 4, 100));
+    reader.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(first, 'E');
+
+    port.ClearInput();
+    bool closedRead = true;
+    std::thread waiter([&] { closedRead = port.Read(&first, 1, 10000); });
+    port.Close();
+    waiter.join();
+    EXPECT_FALSE(closedRead);
+}
+
+}  // namespace
+}  // namespace zentrik::sim

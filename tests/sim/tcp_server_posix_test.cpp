@@ -1,0 +1,84 @@
+// The simulated adapter over TCP on 127.0.0.1, reached through the real
+// TCP port: a chosen port, one client at a time, a dropped link.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "comm/tcp_port.h"
+#include "engine/command_channel.h"
+#include "sim/tcp_server.h"
+
+namespace zentrik::sim {
+namespace {
+
+std::unique_ptr<TcpPort> Connect(int port) {
+    bool ok = false;
+    ParameterMap parameters{
+        {"mode", "tcp"}, {"remote_ip", "127.0.0.1"}, {"remote_port", std::to_string(port)}};
+    auto tcp = std::make_unique<TcpPort>(parameters, ok);
+    EXPECT_TRUE(ok) << port;
+    return tcp;
+}
+
+TEST(TcpServer, ServesOneClientAfterAnother) {
+    auto adapter = std::make_shared<SimulatedAdapter>(ConfigForKind(6));
+    TcpServer server(adapter);
+    std::string error;
+    ASSERT_TRUE(server.Start(0, error)) << error;
+    ASSERT_GT(server.Port(), 0);
+
+    for (int client = 0; client < 2; ++client) {
+        auto port = Connect(server.Port());
+        char reply[256] = {};
+        EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << client;
+        EXPECT_STREQ(reply, "BXQ3422 V1.0.2\r\r>");
+    }
+}
+
+TEST(TcpServer, LinkWithoutSpeedGetsTheAnnouncementAtOnce) {
+    AdapterConfig config = ConfigForKind(5);
+    config.state = StartState::BootLoader;
+    TcpServer server(std::make_shared<SimulatedAdapter>(config));
+    std::string error;
+    ASSERT_TRUE(server.Start(0, error)) << error;
+    auto port = Connect(server.Port());
+    char reply[256] = {};
+    EXPECT_GT(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(ExchangeLine(*port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_STREQ(reply, "OK\r");
+    EXPECT_GE(port->SetBaudRate(2000000), 0);
+    EXPECT_GT(ReadLine(*port, reply, sizeof reply, 5000), 0);
+    EXPECT_STREQ(reply, "BXQ332 Update");
+}
+
+TEST(TcpServer, DroppedLinkClosesTheConnectionAndTheNextClientIsServed) {
+    AdapterConfig config = ConfigForKind(2);
+    Fault drop;
+    std::string error;
+    ASSERT_TRUE(ParseFault("VTI:drop", drop, error));
+    config.faults = {drop};
+    TcpServer server(std::make_shared<SimulatedAdapter>(config));
+    ASSERT_TRUE(server.Start(0, error)) << error;
+
+    auto first = Connect(server.Port());
+    char reply[256] = {};
+    EXPECT_LT(Exchange(*first, "VTI\r", reply, sizeof reply, 300, 300), 0);
+    first.reset();
+    auto second = Connect(server.Port());
+    EXPECT_GT(Exchange(*second, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_STREQ(reply, "Zentrik BM v2.2.29\r\r>");
+}
+
+TEST(TcpServer, PortInUseIsAnError) {
+    TcpServer first(std::make_shared<SimulatedAdapter>(ConfigForKind(0)));
+    std::string error;
+    ASSERT_TRUE(first.Start(0, error)) << error;
+    TcpServer second(std::make_shared<SimulatedAdapter>(ConfigForKind(0)));
+    EXPECT_FALSE(second.Start(first.Port(), error));
+    EXPECT_NE(error.find(std::to_string(first.Port())), std::string::npos) << error;
+    EXPECT_FALSE(second.Start(70000, error));
+}
+
+}  // namespace
+}  // namespace zentrik::sim
