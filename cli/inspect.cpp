@@ -121,8 +121,10 @@ void PrintHuman(const Findings& f, std::FILE* out) {
         std::fprintf(out, "%s:%*s not this format (%d): %s\n", kFormats[i].name,
                      LabelPad(kFormats[i].name), "", a.result, kFormats[i].describe(a.result));
         if (SumDiffers(a.file)) {
-            std::fprintf(out, "%-17s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 "\n", "",
-                         a.file.storedSum, a.file.computedSum);
+            std::fprintf(out,
+                         "%-17s whole-file sum: stored 0x%08" PRIX32 ", computed 0x%08" PRIX32
+                         ", does not hold\n",
+                         "", a.file.storedSum, a.file.computedSum);
         }
     }
     if (f.accepted < 0) {
@@ -197,6 +199,10 @@ void PrintJson(const Findings& f, std::FILE* out) {
         std::fprintf(out, "%s{\"format\":\"%s\",\"result\":%d,\"reason\":", first ? "" : ",",
                      kFormats[i].key, f.tried[i].result);
         WriteJsonString(out, kFormats[i].describe(f.tried[i].result));
+        if (SumDiffers(f.tried[i].file)) {
+            std::fprintf(out, ",\"storedSum\":%" PRIu32 ",\"computedSum\":%" PRIu32,
+                         f.tried[i].file.storedSum, f.tried[i].file.computedSum);
+        }
         std::fputc('}', out);
         first = false;
     }
