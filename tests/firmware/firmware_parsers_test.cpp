@@ -384,16 +384,17 @@ TEST(Format11xx, VeryLongLineIsRefusedByItsDigitCount) {
 }
 
 TEST(BlockFormat, LengthThatReachesPastTheLineIsRefused) {
-    // n = 5 with two data bytes and no checksum on the line; a stale longer
-    // line before it must not lend its bytes.
-    FirmwarePlan plan = PlanForKind(6);
-    plan.dataRecords = 1;
-    WrittenFirmware written = Write(plan);
-    std::string first = written.text.substr(0, written.text.find("\r\n") + 2);
-    for (const char* shortBlock : {"00050102\r\n", "0005\r\n", "00\r\n", " :\r\n"}) {
-        std::string text = first + shortBlock + written.text;
+    // Each short line is the start of the whole block before it: read past
+    // its own digits, the short block would find the earlier bytes and a
+    // matching checksum.
+    const std::string whole = "000501020304050F\r\n";
+    WrittenFirmware written = Write(PlanForKind(6));
+    for (const char* shortBlock :
+         {"00050102030405\r\n", "0005010203\r\n", "0005\r\n", "00\r\n", " :\r\n"}) {
+        std::string text = whole + shortBlock + written.text;
         FirmwareFile file;
         EXPECT_EQ(BlockFormatParser(Data(text), Size(text), file), -2) << shortBlock;
+        EXPECT_EQ(file.recordCount, 2);
     }
 }
 
@@ -579,6 +580,22 @@ TEST(FixedOrder, FileTwoParsersAcceptGoesToTheFirstInOrder) {
         FirmwareFile file;
         EXPECT_EQ(ParseFirmwareFile(Data(c.text), Size(c.text), file), c.chosen);
         EXPECT_EQ(file.fileFamily, c.chosen);
+    }
+}
+
+TEST(Format11xx, LineSumIsThePlainSumNotCutTo16Bits) {
+    struct Case {
+        int ffBytes;  // content bytes, all 0xFF
+        int expected;
+    };
+    // 257 x 0xFF = 65535 fits; 258 x 0xFF = 65790 would read 0x00FE if cut.
+    for (const Case& c : {Case{257, 1}, Case{258, -3}}) {
+        Bytes line(c.ffBytes, 0xFF);
+        AppendBigEndian(line, Sum(line, 0, line.size()), 2);
+        std::string text = HexLine(line);
+        text += Info11xx(text, "BXQ1103");
+        FirmwareFile file;
+        EXPECT_EQ(Format11xxParser(Data(text), Size(text), file), c.expected) << c.ffBytes;
     }
 }
 
