@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,21 @@ void Serve(int listener, PtyPair* pty, Inbox* inbox) {
     }
 }
 
+// Makes the pty the controlling terminal of a session of its own, held by a
+// sleeping process. Otherwise the first session leader that opens it without
+// O_NOCTTY takes it (Wine's server does), and gets SIGHUP when the pty ends.
+pid_t HoldTerminal(const PtyPair& pty) {
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::setsid();
+        ::ioctl(pty.SlaveFd(), TIOCSCTTY, 0);
+        for (;;) {
+            ::pause();
+        }
+    }
+    return holder;
+}
+
 pid_t child = -1;
 
 void KillChild(int) {
@@ -192,6 +208,7 @@ int main(int argc, char** argv) {
     std::string port = std::to_string(ntohs(address.sin_port));
     ::setenv("ZENTRIK_TEST_PEER", port.c_str(), 1);
 
+    pid_t holder = HoldTerminal(pty);
     Inbox inbox;
     std::thread(ReadMaster, &pty, &inbox).detach();
     std::thread(Serve, listener, &pty, &inbox).detach();
@@ -211,6 +228,10 @@ int main(int argc, char** argv) {
     ::alarm(kLimitSeconds);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (holder > 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
     }
     std::fflush(stdout);
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
