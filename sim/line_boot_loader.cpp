@@ -34,7 +34,8 @@ void SimulatedAdapter::HandleLineRecord(std::string_view body) {
         return;
     }
     // After a failed attempt the host starts the pair again from record A;
-    // the same record again is that A, not a B.
+    // the same record again is that A, not a B. (A file with two equal
+    // records in a row would need more than this; addresses keep them apart.)
     if (!expectSecond_ || body == firstRecord_) {
         firstRecord_.assign(body);
         expectSecond_ = true;

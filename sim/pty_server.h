@@ -24,7 +24,8 @@ class PtyServer {
     // Opens a pty pair and serves its master side on a thread of its own.
     // linkPath (may be empty) becomes a symlink to the slave; an existing
     // file there that is not a symlink is an error. onNewSlave runs on the
-    // serving thread whenever a dropped link made a new pair.
+    // serving thread whenever a dropped link made a new pair; with an empty
+    // path when no new pair could be made, and serving has ended.
     bool Start(const std::string& linkPath, std::string& error, SlaveCallback onNewSlave = {});
     // Stops serving, closes the pair and removes the symlink.
     void Stop();

@@ -160,6 +160,14 @@ bool PtyServer::Impl::Renew() {
     adapter->ResetLink();
     std::string error;
     if (!OpenPair(error) || !PointLink(error)) {
+        ClosePair();
+        {
+            std::lock_guard<std::mutex> lock(pathMutex);
+            slavePath.clear();
+        }
+        if (onNewSlave) {
+            onNewSlave(std::string());
+        }
         return false;
     }
     if (onNewSlave) {
@@ -175,7 +183,8 @@ void PtyServer::Impl::SyncRate(uint32_t now) {
         return;
     }
     int rate = static_cast<int>(line.c_ospeed);
-    if (rate != lastRate) {
+    // Speed 0 hangs a real line up; it says nothing about the speed.
+    if (rate > 0 && rate != lastRate) {
         lastRate = rate;
         adapter->SetLineRate(rate, now);
     }
@@ -248,6 +257,7 @@ bool PtyServer::Start(const std::string& linkPath, std::string& error, SlaveCall
         return false;
     }
     impl.adapter->ResetLink();
+    impl.wake.Drain();
     impl.thread = std::thread([&impl] { impl.Serve(); });
     impl.running = true;
     return true;

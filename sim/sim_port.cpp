@@ -26,6 +26,9 @@ void SimPort::Close() {
 }
 
 bool SimPort::Read(unsigned char* buffer, int count, int timeoutMs) {
+    if (count < 0 || (buffer == nullptr && count > 0)) {
+        return false;
+    }
     const uint32_t start = TickCountMs();
     std::unique_lock<std::mutex> lock(mutex_);
     int done = 0;
@@ -51,7 +54,7 @@ bool SimPort::Read(unsigned char* buffer, int count, int timeoutMs) {
 
 bool SimPort::Write(const unsigned char* buffer, int count, int) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) {
+    if (!open_ || count < 0 || (buffer == nullptr && count > 0)) {
         return false;
     }
     adapter_->Receive(buffer, count, TickCountMs());

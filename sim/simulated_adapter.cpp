@@ -50,6 +50,9 @@ SimulatedAdapter::SimulatedAdapter(AdapterConfig config)
 void SimulatedAdapter::Receive(const uint8_t* data, int count, uint32_t now) {
     std::lock_guard<std::mutex> lock(mutex_);
     Advance(now);
+    if (data == nullptr) {
+        return;
+    }
     now_ = now;
     for (int i = 0; i < count && !dropRequested_; ++i) {
         if (mode_ == Mode::Restarting) {
@@ -89,7 +92,8 @@ int SimulatedAdapter::TakeOutput(uint8_t* out, int capacity, uint32_t now) {
     std::lock_guard<std::mutex> lock(mutex_);
     Advance(now);
     size_t available = ready_.size() - readyHead_;
-    size_t taken = capacity > 0 ? std::min(available, static_cast<size_t>(capacity)) : 0;
+    size_t taken =
+        capacity > 0 && out != nullptr ? std::min(available, static_cast<size_t>(capacity)) : 0;
     std::memcpy(out, ready_.data() + readyHead_, taken);
     readyHead_ += taken;
     if (readyHead_ == ready_.size()) {

@@ -4,6 +4,12 @@
 // passed in (TickCountMs values), so the core never sleeps and tests can
 // step it deterministically. Every public operation is thread-safe.
 //
+// Families: the application firmware of every model answers "ATI", "VTI",
+// "VTVERS", "VTPROI", "VTVADJ v…", "VT ZEZ_ATI ELM327 v…" and "ATE0/1", and
+// hands over to its boot loader: line (kinds 0..4, "VTUPDT03"), 33x (5, 6,
+// 9, the model's download request) or 11xx (7, 8, the first "VTDL" line).
+// After a finished download the application firmware runs again.
+//
 // Transports (SimPort, PtyServer, TcpServer) report the host's line speed
 // with SetLineRate; while it differs from the adapter's own speed the
 // adapter ignores what arrives and what it sends is mangled, as on a real
@@ -66,7 +72,8 @@ class SimulatedAdapter {
     // observer must not call back into the adapter.
     void SetCommandObserver(CommandObserver observer);
 
-    // Every command received, in order, without its "\r".
+    // Every command received, in order, without its "\r" (not those lost at
+    // the wrong line speed, while restarting, or after a dropped link).
     std::vector<std::string> Commands();
     // The records of the current or last download, in the order accepted:
     // line: each "VTBL" body of each accepted pair; 33x: each "VTDLDT"

@@ -19,6 +19,8 @@ class WakePipe {
     bool ok() const { return readFd_ >= 0; }
     int ReadFd() const { return readFd_; }
     void Wake();
+    // Forgets earlier wake-ups (before a serving thread starts again).
+    void Drain();
 
   private:
     int readFd_ = -1;

@@ -28,6 +28,12 @@ void WakePipe::Wake() {
     (void)ignored;
 }
 
+void WakePipe::Drain() {
+    char bytes[16];
+    while (::read(readFd_, bytes, sizeof bytes) > 0) {
+    }
+}
+
 bool OutputPump::Flush(SimulatedAdapter& adapter, int fd, uint32_t now) {
     for (;;) {
         if (head_ == tail_) {

@@ -134,6 +134,7 @@ bool TcpServer::Start(int port, std::string& error) {
     }
     impl.listener = fd;
     impl.port = ntohs(address.sin_port);
+    impl.wake.Drain();
     impl.thread = std::thread([&impl] { impl.Serve(); });
     impl.running = true;
     return true;

@@ -174,6 +174,10 @@ int Serve(const Options& options) {
     if (options.pty) {
         PtyServer server(adapter);
         if (!server.Start(options.link, error, [](const std::string& slave) {
+                if (slave.empty()) {
+                    std::fprintf(stderr, "cannot open a new pty after the dropped link\n");
+                    return;
+                }
                 std::printf("pty %s\n", slave.c_str());
                 std::fflush(stdout);
             })) {

@@ -70,6 +70,18 @@ TEST(TcpServer, DroppedLinkClosesTheConnectionAndTheNextClientIsServed) {
     EXPECT_STREQ(reply, "Zentrik BM v2.2.29\r\r>");
 }
 
+TEST(TcpServer, StartsAgainAfterStop) {
+    TcpServer server(std::make_shared<SimulatedAdapter>(ConfigForKind(8)));
+    std::string error;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(server.Start(0, error)) << error;
+        auto port = Connect(server.Port());
+        char reply[256] = {};
+        EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << round;
+        server.Stop();
+    }
+}
+
 TEST(TcpServer, PortInUseIsAnError) {
     TcpServer first(std::make_shared<SimulatedAdapter>(ConfigForKind(0)));
     std::string error;
