@@ -5,10 +5,12 @@ namespace zentrik::cli {
 bool WriteTerminalText(std::FILE* out, const char* text, bool atLineStart) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && p[1] == '\n') {
-                ++p;
-            }
+        // A window shows a carriage return on its own as nothing, and a
+        // terminal would go back over the line with it: it is dropped.
+        if (c == '\r') {
+            continue;
+        }
+        if (c == '\n') {
             std::fputc('\n', out);
             atLineStart = true;
             continue;

@@ -8,7 +8,8 @@
 
 namespace zentrik::cli {
 
-// Writes text; "\r\n", a lone '\r' and a lone '\n' each end one line.
+// Writes text; '\n' ends a line ("\r\n" too), a '\r' of its own is left
+// out (replies from the adapter end in "\r\r" before the engine's "\r\n").
 // Returns true when the output now stands at the start of a line, or
 // atLineStart when text is empty.
 bool WriteTerminalText(std::FILE* out, const char* text, bool atLineStart);

@@ -46,7 +46,9 @@ TEST(TerminalTextTest, FoldsLineEndsAndDefusesControlBytes) {
         bool endsAtLineStart;
     } cases[] = {
         {"Port is opened!\r\n", true, "Port is opened!\n", true},
-        {"a\rb\nc\r\n\r\n", true, "a\nb\nc\n\n", true},
+        {"a\rb\nc\r\n\r\n", true, "ab\nc\n\n", true},
+        {"KeloXX V4.0.05\r\r", false, "KeloXX V4.0.05", false},
+        {"\r", true, "", true},
         {"device version:", true, "device version:", false},
         {"", false, "", false},
         {"V1.0\x1b]0;pwned\x07", true, "V1.0\\x1B]0;pwned\\x07", false},

@@ -1,0 +1,298 @@
+// zentrik-fw and kelo-fw against the simulated adapter program on a pty and
+// on TCP 127.0.0.1: updates and reads end to end, exit codes, Ctrl-C, the
+// traffic log, and the Linux port list.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/device_table.h"
+#include "running_child.h"
+#include "sim/firmware_writer.h"
+#include "temp_folder.h"
+
+namespace zentrik::testing {
+namespace {
+
+enum class Transport { kPty, kTcp };
+
+// zentrik-adapter-sim serving one adapter until the test ends.
+class AdapterProgram {
+  public:
+    AdapterProgram(Transport transport, std::vector<std::string> args)
+        : child_(ProgramPath("zentrik-adapter-sim"), WithTransport(transport, std::move(args))) {
+        std::string where;
+        if (!child_.ReadLine(where, 20000)) {
+            return;
+        }
+        std::istringstream words(where);
+        std::string kind, address, port;
+        words >> kind >> address >> port;
+        if (kind == "pty") {
+            link_ = "com|" + address + ":115200";
+        } else if (kind == "tcp") {
+            link_ = "tcp|" + address + ":" + port;
+        }
+    }
+    ~AdapterProgram() {
+        child_.Signal(SIGTERM);
+        child_.Wait(20000);
+    }
+    // Empty when the adapter did not come up.
+    const std::string& Link() const { return link_; }
+
+  private:
+    static std::vector<std::string> WithTransport(Transport transport,
+                                                  std::vector<std::string> args) {
+        args.insert(args.begin(), transport == Transport::kPty ? "--pty" : "--tcp");
+        return args;
+    }
+    RunningChild child_;
+    std::string link_;
+};
+
+struct JsonLines {
+    std::vector<std::string> texts;
+    std::vector<int> progress;
+};
+
+// Takes the tool's JSON stream apart; every line must be one of the two shapes.
+JsonLines ParseEvents(const std::string& out) {
+    JsonLines events;
+    std::istringstream lines(out);
+    std::string line;
+    const std::string textHead = "{\"type\":\"text\",\"text\":\"";
+    const std::string progressHead = "{\"type\":\"progress\",\"value\":";
+    while (std::getline(lines, line)) {
+        if (line.compare(0, textHead.size(), textHead) == 0 && line.size() >= textHead.size() + 2 &&
+            line.compare(line.size() - 2, 2, "\"}") == 0) {
+            std::string text = line.substr(textHead.size(), line.size() - textHead.size() - 2);
+            std::string unescaped;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) {
+                    const char next = text[++i];
+                    unescaped += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+                } else {
+                    unescaped += text[i];
+                }
+            }
+            events.texts.push_back(unescaped);
+        } else if (line.compare(0, progressHead.size(), progressHead) == 0 && line.back() == '}') {
+            events.progress.push_back(std::stoi(line.substr(progressHead.size())));
+        } else {
+            ADD_FAILURE() << "not an event line: " << line;
+        }
+    }
+    return events;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+const char kFinished[] = "File download finished!\r\n";
+
+class LinkJobsTest : public ::testing::Test {
+  protected:
+    // A valid file for kind, saved in the test's folder.
+    std::string Firmware(int kind, int records, WrittenFirmware* written = nullptr) {
+        FirmwarePlan plan = PlanForKind(kind);
+        plan.dataRecords = records;
+        WrittenFirmware file = WriteFirmware(plan);
+        EXPECT_EQ(file.error, "");
+        const std::string path = folder.Write("fw-" + std::to_string(kind) + ".hex", file.text);
+        if (written != nullptr) {
+            *written = file;
+        }
+        return path;
+    }
+    TempFolder folder;
+};
+
+TEST_F(LinkJobsTest, UpdateOfEachFamilyEndsFinishedWithExit0) {
+    struct Case {
+        const char* name;
+        int kind;
+        Transport transport;
+        std::vector<std::string> adapterArgs;
+    } cases[] = {
+        {"line over a pty", kKindKelo03, Transport::kPty, {"--model", "Kelo03"}},
+        {"line over TCP", kKindBxq3312, Transport::kTcp, {"--model", "BXQ3312"}},
+        {"33x over a pty",
+         kKindBxq3322,
+         Transport::kPty,
+         {"--model", "BXQ3322", "--restart-ms", "50"}},
+        {"11xx over TCP",
+         kKindBxq1103,
+         Transport::kTcp,
+         {"--model", "BXQ1103", "--restart-11xx-ms", "50", "--lines", "12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Firmware(c.kind, 12);
+        AdapterProgram adapter(c.transport, c.adapterArgs);
+        ASSERT_FALSE(adapter.Link().empty());
+        const ChildResult result = RunChild(ProgramPath("zentrik-fw"),
+                                            {"update", "--json", "--link", adapter.Link(), file});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(result.err, "");
+        const JsonLines events = ParseEvents(result.out);
+        ASSERT_FALSE(events.texts.empty());
+        EXPECT_EQ(events.texts.front(), "Port is opened!\r\n");
+        EXPECT_EQ(events.texts.back(), kFinished);
+        ASSERT_FALSE(events.progress.empty());
+        EXPECT_EQ(events.progress.front(), 1);
+        EXPECT_EQ(events.progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(events.progress.begin(), events.progress.end()));
+        const std::string last = "{\"type\":\"progress\",\"value\":100}\n";
+        ASSERT_GE(result.out.size(), last.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
+    }
+}
+
+TEST_F(LinkJobsTest, FileForAnotherModelFailsWithExit1) {
+    const std::string file = Firmware(kKindBxq3311, 6);
+    AdapterProgram adapter(Transport::kPty, {"--model", "Kelo03"});
+    ASSERT_FALSE(adapter.Link().empty());
+    const ChildResult result =
+        RunChild(ProgramPath("zentrik-fw"), {"update", "--json", "--link", adapter.Link(), file});
+    EXPECT_EQ(result.exitCode, 1);
+    const JsonLines events = ParseEvents(result.out);
+    EXPECT_TRUE(
+        Has(events.texts, "**Failed** The upgrade file does not match the device model!\r\n"))
+        << result.out;
+    EXPECT_FALSE(Has(events.texts, kFinished));
+}
+
+TEST_F(LinkJobsTest, ReadShowsBothVersionsWithExit0) {
+    for (Transport transport : {Transport::kPty, Transport::kTcp}) {
+        AdapterProgram adapter(transport, {"--model", "Kelo03", "--version-text", "KeloXX V3.9.01",
+                                           "--info", "KeloPro v3.9.01"});
+        ASSERT_FALSE(adapter.Link().empty());
+        const ChildResult json =
+            RunChild(ProgramPath("zentrik-fw"), {"read", "--json", "--link", adapter.Link()});
+        EXPECT_EQ(json.exitCode, 0) << json.out;
+        const JsonLines events = ParseEvents(json.out);
+        EXPECT_TRUE(Has(events.texts, "device version:")) << json.out;
+        EXPECT_TRUE(Has(events.texts, "Adapter version:")) << json.out;
+        EXPECT_TRUE(events.progress.empty());
+
+        const ChildResult text =
+            RunChild(ProgramPath("zentrik-fw"), {"read", "--link", adapter.Link()});
+        EXPECT_EQ(text.exitCode, 0);
+        EXPECT_EQ(
+            text.out,
+            "Port is opened!\ndevice version:KeloXX V3.9.01\nAdapter version:KeloPro v3.9.01\n");
+    }
+}
+
+TEST_F(LinkJobsTest, OlderLineToolUpdatesAnOlderAdapter) {
+    const std::string file = Firmware(kKindKelo01, 10);
+    AdapterProgram adapter(Transport::kPty, {"--model", "Kelo01"});
+    ASSERT_FALSE(adapter.Link().empty());
+    const ChildResult result =
+        RunChild(ProgramPath("kelo-fw"), {"update", "--link", adapter.Link(), file});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("File download finished!\n"), std::string::npos) << result.out;
+}
+
+TEST_F(LinkJobsTest, CtrlCMidDownloadStopsItWithoutSuccess) {
+    const std::string file = Firmware(kKindKelo03, 2000);
+    // Each record costs the adapter a few ms, so the download outlasts the
+    // signal's way by seconds.
+    AdapterProgram adapter(Transport::kPty, {"--model", "Kelo03", "--fault", "VTBL:delay=5/all"});
+    ASSERT_FALSE(adapter.Link().empty());
+    RunningChild tool(ProgramPath("zentrik-fw"),
+                      {"update", "--json", "--link", adapter.Link(), file});
+    std::string line;
+    std::string seen;
+    while (tool.ReadLine(line, 30000)) {
+        seen += line + "\n";
+        if (line == "{\"type\":\"progress\",\"value\":6}") {
+            break;
+        }
+    }
+    ASSERT_NE(seen.find("\"value\":6}"), std::string::npos) << seen;
+    tool.Signal(SIGINT);
+    const ChildResult result = tool.Wait();
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    const JsonLines events = ParseEvents(seen + result.out);
+    EXPECT_FALSE(Has(events.texts, kFinished));
+    ASSERT_FALSE(events.texts.empty());
+    EXPECT_EQ(events.texts.back().compare(0, 11, "**Failed** "), 0) << events.texts.back();
+    EXPECT_LT(events.progress.back(), 95);
+    EXPECT_NE(result.err.find("stop requested"), std::string::npos) << result.err;
+}
+
+TEST_F(LinkJobsTest, SecondCtrlCQuitsAtOnce) {
+    // An adapter that never answers keeps the read job waiting out its time-outs.
+    AdapterProgram adapter(Transport::kTcp, {"--model", "Kelo03", "--fault", "VTVERS:silence/all",
+                                             "--fault", "VTI:silence/all"});
+    ASSERT_FALSE(adapter.Link().empty());
+    RunningChild tool(ProgramPath("zentrik-fw"), {"read", "--link", adapter.Link()});
+    std::string line;
+    ASSERT_TRUE(tool.ReadLine(line, 30000));
+    EXPECT_EQ(line, "Port is opened!");
+    tool.Signal(SIGINT);
+    ASSERT_TRUE(tool.WaitForErr("stop requested", 30000));
+    tool.Signal(SIGTERM);
+    const ChildResult result = tool.Wait();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("stopped at once"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("version:"), std::string::npos);
+}
+
+TEST_F(LinkJobsTest, LogLevelAbove2WritesTheDailyTrafficLog) {
+    AdapterProgram adapter(Transport::kPty, {"--model", "Kelo03"});
+    ASSERT_FALSE(adapter.Link().empty());
+    const std::string quiet = folder.Path("quiet");
+    const std::string logged = folder.Path("logged");
+    std::filesystem::create_directories(quiet);
+    std::filesystem::create_directories(logged);
+    {
+        RunningChild tool(ProgramPath("zentrik-fw"), {"read", "--link", adapter.Link()}, quiet);
+        EXPECT_EQ(tool.Wait().exitCode, 0);
+    }
+    {
+        RunningChild tool(
+            ProgramPath("zentrik-fw"),
+            {"update", "--log-level", "3", "--link", adapter.Link(), Firmware(kKindKelo03, 4)},
+            logged);
+        EXPECT_EQ(tool.Wait().exitCode, 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(quiet));
+    const std::filesystem::path logFolder = std::filesystem::path(logged) / "RovizuzodEzazodlog";
+    ASSERT_TRUE(std::filesystem::is_directory(logFolder));
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(logFolder)) {
+        logs.push_back(entry.path());
+    }
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].filename().string().compare(0, 4, "port"), 0);
+    // The bytes of "VTUPDT03\r" as the log writes them.
+    EXPECT_NE(TempFolder::Read(logs[0].string()).find("Data[out]:[len:9]56545550445430330D"),
+              std::string::npos);
+}
+
+TEST(PortsTest, ListsOnlyDevicesThatExist) {
+    const ChildResult result = RunChild(ProgramPath("zentrik-fw"), {"ports"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string path = line.substr(0, line.find(" -> "));
+        struct stat info;
+        EXPECT_EQ(lstat(path.c_str(), &info), 0) << line;
+        EXPECT_EQ(path.compare(0, 5, "/dev/"), 0) << line;
+    }
+}
+
+}  // namespace
+}  // namespace zentrik::testing
