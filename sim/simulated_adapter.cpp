@@ -300,63 +300,60 @@ void SimulatedAdapter::HandleCommand() {
     lastWasLine11xx_ = line11xx;
 }
 
-// Echoes as the firmware would, then applies the first matching fault that
-// replaces the answer and the first matching delay. True when a fault
-// answered (or withheld the answer) in place of the firmware.
+// Applies the first matching fault that replaces the answer and the first
+// matching delay, echoing as the firmware would. True when a fault answered
+// (or withheld the answer) in place of the firmware.
 bool SimulatedAdapter::ApplyFault(int recordIndex) {
     const Fault* replacing = nullptr;
-    int delayMs = 0;
-    bool delayed = false;
+    const Fault* delaying = nullptr;
     for (Fault& fault : faults_) {
         if (fault.count == 0 || !StartsWith(command_, fault.prefix) ||
             (fault.record > 0 && fault.record != recordIndex)) {
             continue;
         }
-        bool isDelay = fault.action == FaultAction::Delay;
-        if (isDelay ? delayed : replacing != nullptr) {
-            continue;
-        }
-        if (fault.count > 0) {
-            --fault.count;
-        }
-        if (isDelay) {
-            delayed = true;
-            delayMs = fault.delayMs;
-        } else {
-            replacing = &fault;
+        const Fault*& slot = fault.action == FaultAction::Delay ? delaying : replacing;
+        if (slot == nullptr) {
+            slot = &fault;
+            if (fault.count > 0) {
+                --fault.count;
+            }
         }
     }
-    FaultAction action = replacing != nullptr ? replacing->action : FaultAction::Delay;
-    if (action == FaultAction::Silence) {
+    if (replacing != nullptr && replacing->action == FaultAction::Silence) {
         return true;
     }
-    if (action == FaultAction::Drop) {
+    if (replacing != nullptr && replacing->action == FaultAction::Drop) {
         DropLink();
         return true;
     }
-    if (mode_ == Mode::Application && echo_ && action != FaultAction::Garbage) {
+    bool garbage = replacing != nullptr && replacing->action == FaultAction::Garbage;
+    if (mode_ == Mode::Application && echo_ && !garbage) {
         Emit(command_);
         Emit("\r");
     }
-    replyDelayMs_ = delayMs;
-    switch (action) {
+    replyDelayMs_ = delaying != nullptr ? delaying->delayMs : 0;
+    if (replacing == nullptr) {
+        return false;
+    }
+    switch (replacing->action) {
         case FaultAction::Garbage:
             Emit(kGarbage);
-            return true;
+            break;
         case FaultAction::RepPack:
             Emit("RepPack\r>");
-            return true;
+            break;
         case FaultAction::RepBlock:
             // The boot loader wants the pair from its first record again.
             expectSecond_ = false;
             Emit("RepBlock\r>");
-            return true;
+            break;
         case FaultAction::Err02:
             Emit("ERR02\r>");
-            return true;
+            break;
         default:
-            return false;
+            break;  // silence and drop are handled above; delays never replace
     }
+    return true;
 }
 
 // The 1-based index of the download record in command_ (0: not a record).
