@@ -168,9 +168,7 @@ void UpdateEngine::RunUpdate(int slot) {
     char reply[2048] = {};
     Exchange(*port, "ATE1\r", reply, sizeof reply, 2000, 2000);
 
-    bool accepted = BlockFormatParser(job.firmware, size, job.file) >= 0 ||
-                    LineFormatParser(job.firmware, size, job.file, line_) >= 0 ||
-                    Format11xxParser(job.firmware, size, job.file) >= 0;
+    bool accepted = ParseFirmwareFile(job.firmware, size, job.file, line_) != kFamilyNone;
     if (!accepted) {
         job.Text(kFormatError);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/device_table.h"
+#include "link_servers.h"
 #include "update_fixture.h"
 
 namespace zentrik::testing {
@@ -106,6 +107,9 @@ class FamilyUpdate : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FamilyUpdate, AdapterHoldsTheFileAndTheReportsAreExact) {
     const Case& c = GetParam();
+    if (c.link != Link::InProcess && !RealLinksAvailable()) {
+        GTEST_SKIP() << "no pty or TCP server here";
+    }
     sim::AdapterConfig config = sim::ConfigForKind(c.kind);
     config.state = c.state;
     config.restartMs11xx = 50;

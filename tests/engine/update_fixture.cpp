@@ -1,14 +1,8 @@
 #include "update_fixture.h"
 
-#include "sim/pty_server.h"
-#include "sim/tcp_server.h"
+#include "link_servers.h"
 
 namespace zentrik::testing {
-
-struct EngineWithAdapter::Servers {
-    std::unique_ptr<sim::PtyServer> pty;
-    std::unique_ptr<sim::TcpServer> tcp;
-};
 
 EngineWithAdapter::EngineWithAdapter(sim::AdapterConfig config,
                                      std::unique_ptr<UpdateEngine> engine)
@@ -22,12 +16,6 @@ EngineWithAdapter::~EngineWithAdapter() {
     if (slot_ >= 0) {
         engine_->CloseLink(slot_);
     }
-    if (servers_->pty) {
-        servers_->pty->Stop();
-    }
-    if (servers_->tcp) {
-        servers_->tcp->Stop();
-    }
 }
 
 bool EngineWithAdapter::Open(Link link, const std::string& firmwarePath, int baud) {
@@ -38,25 +26,15 @@ bool EngineWithAdapter::Open(Link link, const std::string& firmwarePath, int bau
                                        firmwarePath.c_str());
             break;
         case Link::Pty:
-            servers_->pty = std::make_unique<sim::PtyServer>(adapter_);
-            if (!servers_->pty->Start("", error)) {
-                ADD_FAILURE() << "pty: " << error;
+        case Link::Tcp: {
+            std::string connection = servers_->Start(link, adapter_, baud, error);
+            if (connection.empty()) {
+                ADD_FAILURE() << LinkName(link) << ": " << error;
                 return false;
             }
-            slot_ = engine_->OpenLink(
-                ("com|" + servers_->pty->SlavePath() + ":" + std::to_string(baud)).c_str(),
-                firmwarePath.c_str());
+            slot_ = engine_->OpenLink(connection.c_str(), firmwarePath.c_str());
             break;
-        case Link::Tcp:
-            servers_->tcp = std::make_unique<sim::TcpServer>(adapter_);
-            if (!servers_->tcp->Start(0, error)) {
-                ADD_FAILURE() << "tcp: " << error;
-                return false;
-            }
-            slot_ = engine_->OpenLink(
-                ("tcp|127.0.0.1:" + std::to_string(servers_->tcp->Port())).c_str(),
-                firmwarePath.c_str());
-            break;
+        }
     }
     return slot_ >= 0;
 }

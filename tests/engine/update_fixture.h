@@ -67,7 +67,7 @@ class EngineWithAdapter {
     std::vector<std::string> Commands() { return adapter_->Commands(); }
 
   private:
-    struct Servers;
+    class Servers;
     std::shared_ptr<sim::SimulatedAdapter> adapter_;
     std::unique_ptr<UpdateEngine> engine_;
     RecordingReporter reporter_;
