@@ -3,21 +3,40 @@
 namespace zentrik {
 namespace {
 
+// Parsers walk every byte of a firmware file through these two functions, so
+// each byte costs one table look-up.
+constexpr uint8_t kLineEnd = 0x80;
+constexpr uint8_t kNotHex = 0x40;
+
+struct ByteClasses {
+    // Per byte: its hex value (0..15), kLineEnd, or kNotHex.
+    uint8_t of[256];
+    constexpr ByteClasses() : of() {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = kNotHex;
+        }
+        for (int c = '0'; c <= '9'; ++c) {
+            of[c] = static_cast<uint8_t>(c - '0');
+        }
+        for (int c = 'A'; c <= 'F'; ++c) {
+            of[c] = static_cast<uint8_t>(c - 'A' + 10);
+            of[c + 'a' - 'A'] = static_cast<uint8_t>(c - 'A' + 10);
+        }
+        of[static_cast<int>('\r')] = kLineEnd;
+        of[static_cast<int>('\n')] = kLineEnd;
+    }
+};
+
+constexpr ByteClasses kClasses;
+
 bool IsLineEnd(uint8_t c) {
-    return c == '\r' || c == '\n';
+    return kClasses.of[c] == kLineEnd;
 }
 
+// A non-hex character counts as 0.
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return 0;
+    uint8_t value = kClasses.of[static_cast<uint8_t>(c)];
+    return value < 16 ? value : 0;
 }
 
 }  // namespace
@@ -49,19 +68,22 @@ void RemoveChar(char* text, char c) {
 
 int NextHexLine(const uint8_t* data, int length, int position, char* out, int capacity,
                 int* digitCount) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (position < 0) {
+        position = length;
+    }
     int stored = 0;
     int digits = 0;
-    if (position < 0) {
-        position = length;  // nothing sensible to take
-    }
-    while (position < length && !IsLineEnd(data[position])) {
-        uint8_t c = data[position++];
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<uint8_t>(c - 'a' + 'A');
+    const int room = capacity - 1;
+    while (position < length) {
+        uint8_t value = kClasses.of[data[position]];
+        if (value == kLineEnd) {
+            break;
         }
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
-            if (stored < capacity - 1) {
-                out[stored++] = static_cast<char>(c);
+        ++position;
+        if (value < 16) {
+            if (stored < room) {
+                out[stored++] = kDigits[value];
             }
             ++digits;
         }
@@ -79,13 +101,13 @@ int NextHexLine(const uint8_t* data, int length, int position, char* out, int ca
 }
 
 int HexToBytes(const char* text, uint8_t* out) {
-    for (int i = 0; text[i] != '\0'; ++i) {
-        int value = HexValue(text[i]);
-        if (i % 2 == 0) {
-            out[i / 2] = static_cast<uint8_t>(value * 16);
-        } else {
-            out[i / 2] = static_cast<uint8_t>(out[i / 2] | value);
-        }
+    int i = 0;
+    for (; text[i] != '\0' && text[i + 1] != '\0'; i += 2) {
+        out[i / 2] = static_cast<uint8_t>(HexValue(text[i]) << 4 | HexValue(text[i + 1]));
+    }
+    // An odd last digit sets only the high nibble.
+    if (text[i] != '\0') {
+        out[i / 2] = static_cast<uint8_t>(HexValue(text[i]) << 4);
     }
     return 1;
 }
