@@ -44,6 +44,21 @@ TEST(SerialPortPosixTest, SetsARawEightBitLineWithoutFlowControl) {
     EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB | CRTSCTS | HUPCL), 0u);
     EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
     EXPECT_EQ(pty.LineSpeed(), 115200);
+    // A rate of the standard table keeps its classic code, which every tool reads.
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B115200));
+}
+
+TEST(SerialPortPosixTest, TakesRatesOutsideTheStandardTable) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    bool ok = false;
+    SerialPort port(Parameters(pty.SlavePath(), "250000"), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(pty.LineSpeed(), 250000);
+    EXPECT_EQ(port.SetBaudRate(2000000), 1);
+    EXPECT_EQ(pty.LineSpeed(), 2000000);
+    EXPECT_EQ(port.SetBaudRate(31250), 1);
+    EXPECT_EQ(pty.LineSpeed(), 31250);
 }
 
 TEST(SerialPortPosixTest, ClearInputAlsoEmptiesTheDriverQueue) {
