@@ -1,4 +1,4 @@
-// The older product line's tool: update only, with the older line's models.
+// The older product line's tool: update only, with the older line's engine.
 #include "cli/tool.h"
 
 int main(int argc, char** argv) {

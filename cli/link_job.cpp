@@ -11,7 +11,6 @@
 #include "comm/runtime.h"
 #include "comm/traffic_log.h"
 #include "engine/stop_flag.h"
-#include "engine/update_engine.h"
 
 namespace zentrik::cli {
 namespace {
@@ -78,7 +77,10 @@ int RunLinkJob(const LinkJobRequest& request) {
     StopContext stopContext{&printer, request.program};
     StopSignals signals(&OnStopRequest, &stopContext);
 
-    UpdateEngine engine(request.line != nullptr ? *request.line : MainProductLine());
+    // Made after the printer it reports to, so it is gone before the printer.
+    std::unique_ptr<UpdateEngine> made =
+        request.makeEngine != nullptr ? request.makeEngine() : std::make_unique<UpdateEngine>();
+    UpdateEngine& engine = *made;
     engine.Init(&printer, &EventPrinter::Callback);
     // A malformed LINK still goes to the engine, which touches no device for
     // it, so its own message stays in the output.

@@ -3,10 +3,11 @@
 // Ctrl-C asks the engine to stop.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cli/job_outcome.h"
-#include "engine/device_table.h"
+#include "engine/update_engine.h"
 
 namespace zentrik::cli {
 
@@ -17,7 +18,8 @@ struct LinkJobRequest {
     std::string file;  // update only
     bool json = false;
     int logLevel = 0;
-    const ProductLine* line = nullptr;  // null: the main product line
+    // The product line's engine; null gives the main line's.
+    std::unique_ptr<UpdateEngine> (*makeEngine)() = nullptr;
 };
 
 // The process's exit code (cli/exit_codes.h).

@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "cli/link_job.h"
 #include "cli/port_list.h"
 #include "cli/terminal.h"
-#include "engine/device_table.h"
+#include "legacy/legacy_update_engine.h"
 
 namespace zentrik::cli {
 namespace {
@@ -21,6 +22,10 @@ int ListPortsCommand() {
     }
     std::fflush(stdout);
     return kExitSuccess;
+}
+
+std::unique_ptr<UpdateEngine> MakeLegacyEngine() {
+    return std::make_unique<LegacyUpdateEngine>();
 }
 
 }  // namespace
@@ -56,7 +61,9 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
             request.file = line.file;
             request.json = line.json;
             request.logLevel = line.logLevel;
-            request.line = tool == Tool::kKelo ? &LegacyProductLine() : &MainProductLine();
+            if (tool == Tool::kKelo) {
+                request.makeEngine = &MakeLegacyEngine;
+            }
             return RunLinkJob(request);
         }
         case Command::kNone:

@@ -201,6 +201,25 @@ TEST_F(LinkJobsTest, OlderLineToolUpdatesAnOlderAdapter) {
     EXPECT_NE(result.out.find("File download finished!\n"), std::string::npos) << result.out;
 }
 
+TEST_F(LinkJobsTest, OlderLineToolTakesOnlyLineFilesWithCrLf) {
+    FirmwarePlan lfOnly = PlanForKind(kKindKelo01);
+    lfOnly.lineEnd = LineEnd::kLf;
+    const std::string files[] = {
+        Firmware(kKindBxq1103, 6),
+        Firmware(kKindBxq3322, 6),
+        folder.Write("lf.hex", WriteFirmware(lfOnly).text),
+    };
+    AdapterProgram adapter(Transport::kPty, {"--model", "Kelo01"});
+    ASSERT_FALSE(adapter.Link().empty());
+    for (const std::string& file : files) {
+        const ChildResult result =
+            RunChild(ProgramPath("kelo-fw"), {"update", "--json", "--link", adapter.Link(), file});
+        EXPECT_EQ(result.exitCode, 1) << file;
+        const JsonLines events = ParseEvents(result.out);
+        EXPECT_TRUE(Has(events.texts, "**Failed** update file format error!\r\n")) << result.out;
+    }
+}
+
 TEST_F(LinkJobsTest, CtrlCMidDownloadStopsItWithoutSuccess) {
     const std::string file = Firmware(kKindKelo03, 2000);
     // Each record costs the adapter a few ms, so the download outlasts the
