@@ -22,14 +22,16 @@ struct StopContext {
 
 void OnStopRequest(void* context, bool immediate) {
     auto* stop = static_cast<StopContext*>(context);
-    char line[160];
     if (immediate) {
-        std::snprintf(line, sizeof line, "%s: stopped at once", stop->program);
-    } else {
-        std::snprintf(line, sizeof line,
-                      "%s: stop requested; the job ends at its next check (again to quit at once)",
-                      stop->program);
+        // Straight to stderr: the printer may be held by a report stuck on a
+        // stalled reader, and this must not wait for it.
+        std::fprintf(stderr, "\n%s: stopped at once\n", stop->program);
+        return;
     }
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%s: stop requested; the job ends at its next check (Ctrl-C again quits at once)",
+                  stop->program);
     stop->printer->Notice(line);
 }
 
