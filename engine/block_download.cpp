@@ -8,6 +8,7 @@
 #include "engine/downloads.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
+#include "engine/model_check.h"
 #include "engine/stop_flag.h"
 
 namespace zentrik {
@@ -22,33 +23,6 @@ constexpr int kRestartMs = 2000;
 // 2 + 130 + 1 bytes; digits after the checksum are sent as they stand, so
 // leave room for some and refuse what does not fit.
 constexpr int kBlockDigits = 1024;
-
-int CheckModel(Job& job) {
-    job.knownModel = 0;
-    char reply[2048] = {};
-    if (Exchange(job.port, "VTVERS\r", reply, sizeof reply, 2000, 2000) < 0) {
-        job.Text(kTextPowerOnAgain);
-        return -1;
-    }
-    int adapterKind = AdapterKindFromVersionReply(reply, kFamily33x);
-    if (adapterKind < 0) {
-        job.Text(kTextModelMismatch);
-        return -1;
-    }
-    job.knownModel = adapterKind != kKindBootLoader ? 1 : 0;
-    job.adapterKind = adapterKind;
-    int fileKind = FileKindFromModelName(job.file.fileModelName, kFamily33x);
-    if (fileKind < 0) {
-        job.Text(kTextModelMismatch);
-        return -1;
-    }
-    job.file.fileKind = static_cast<uint8_t>(fileKind);
-    if (adapterKind != kKindBootLoader && adapterKind != fileKind) {
-        job.Text(kTextModelMismatch);
-        return -1;
-    }
-    return 0;
-}
 
 int SwitchTo2Mbps(Port& port, int rate) {
     char reply[256] = {};
@@ -188,7 +162,7 @@ int SendBlocks(Job& job) {
 }  // namespace
 
 int BlockDownload(Job& job) {
-    if (CheckModel(job) < 0) {
+    if (CheckAdapterModel(job, kFamily33x) < 0) {
         return -1;
     }
     if (job.knownModel == 1) {

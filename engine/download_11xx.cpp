@@ -8,6 +8,7 @@
 #include "engine/downloads.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
+#include "engine/model_check.h"
 #include "engine/stop_flag.h"
 
 namespace zentrik {
@@ -16,38 +17,6 @@ namespace {
 constexpr int kLineDigits = 4096;
 constexpr int kRestartWaitMs = 2000;
 constexpr int kRestartPollMs = 10;
-
-// 0 the file fits; -1 no reply; -2 adapter not in the table; -3 file model
-// not in the table; -4 the two differ.
-int CheckModel(Job& job) {
-    job.knownModel = 0;
-    char reply[2048] = {};
-    if (Exchange(job.port, "VTVERS\r", reply, sizeof reply, 2000, 2000) < 0) {
-        job.Text(kTextPowerOnAgain);
-        return -1;
-    }
-    int adapterKind = AdapterKindFromVersionReply(reply, kFamily11xx);
-    if (adapterKind < 0) {
-        job.Text(kTextModelMismatch);
-        return -2;
-    }
-    job.knownModel = adapterKind != kKindBootLoader ? 1 : 0;
-    job.adapterKind = adapterKind;
-    int fileKind = FileKindFromModelName(job.file.fileModelName, kFamily11xx);
-    if (fileKind < 0) {
-        job.Text(kTextModelMismatch);
-        return -3;
-    }
-    job.file.fileKind = static_cast<uint8_t>(fileKind);
-    if (adapterKind != kKindBootLoader && adapterKind != fileKind) {
-        job.Text(kTextModelMismatch);
-        return -4;
-    }
-    if (job.knownModel == 1) {
-        DeviceVersionReadout(job, job.file.fileKind);
-    }
-    return 0;
-}
 
 bool SendLine(Port& port, const char* digits) {
     char command[4 + kLineDigits + 2];
@@ -84,9 +53,12 @@ void WaitForRestart(Port& port, char* buffer, int capacity) {
 
 int Download11xx(Job& job) {
     job.Text(kTextDeviceConnectionOk);
-    int checked = CheckModel(job);
+    int checked = CheckAdapterModel(job, kFamily11xx);
     if (checked < 0) {
         return checked;
+    }
+    if (job.knownModel == 1) {
+        DeviceVersionReadout(job, job.file.fileKind);
     }
     job.Progress(4);
     char digits[kLineDigits + 1];
