@@ -35,6 +35,19 @@ std::unique_ptr<Port> ConstructTransport(bool serial, const ParameterMap& parame
     return std::unique_ptr<Port>(new TcpPort(parameters, ok));
 }
 
+// The path as a slot holds it (null reads as empty), or null after the
+// failure text when it does not fit.
+const char* FittingPath(const char* path, const Reporter& reporter) {
+    if (path == nullptr) {
+        return "";
+    }
+    if (std::strlen(path) >= sizeof PortSlot().firmwarePath) {
+        reporter.Text(kPathTooLong);
+        return nullptr;
+    }
+    return path;
+}
+
 // Owns the firmware buffer for one update job and frees it on every path.
 struct FirmwareBuffer {
     uint8_t* data = nullptr;
@@ -88,11 +101,8 @@ int UpdateEngine::OpenLink(const char* connection, const char* firmwarePath) {
         reporter_.Text(kParameterError);
         return -1;
     }
+    firmwarePath = FittingPath(firmwarePath, reporter_);
     if (firmwarePath == nullptr) {
-        firmwarePath = "";
-    }
-    if (std::strlen(firmwarePath) >= sizeof slots_[slot].firmwarePath) {
-        reporter_.Text(kPathTooLong);
         return -1;
     }
 
@@ -124,11 +134,8 @@ int UpdateEngine::AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath
         reporter_.Text(kNotEnoughMemory);
         return -1;
     }
+    firmwarePath = FittingPath(firmwarePath, reporter_);
     if (firmwarePath == nullptr) {
-        firmwarePath = "";
-    }
-    if (std::strlen(firmwarePath) >= sizeof slots_[slot].firmwarePath) {
-        reporter_.Text(kPathTooLong);
         return -1;
     }
     return FillSlot(slot, std::move(port), firmwarePath);
