@@ -1,8 +1,10 @@
 // The simulated adapter on a pty, reached through the real serial port:
 // the link symlink, the line speed the host sets, and a dropped link.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -14,6 +16,10 @@
 #include "comm/serial_port.h"
 #include "engine/command_channel.h"
 #include "sim/pty_server.h"
+
+namespace zentrik::testing {
+int TerminalLineSpeed(int fd);  // tests/support: the exact speed, any rate
+}  // namespace zentrik::testing
 
 namespace zentrik::sim {
 namespace {
@@ -67,6 +73,33 @@ TEST_F(PtyServerTest, ServesTheAdapterBehindAStableLink) {
     server.Stop();
     struct stat gone;
     EXPECT_NE(::lstat(link_.c_str(), &gone), 0) << "the link goes with the server";
+}
+
+// What a program that opens the pty finds: the classic speed code wherever
+// the rate has one (Wine's serial driver refuses the port otherwise), the
+// rate as a plain number only for other rates.
+TEST_F(PtyServerTest, OffersTheAdaptersSpeedAsTheClassicCode) {
+    const struct {
+        int rate;
+        speed_t code;  // 0: no classic code
+    } kCases[] = {{115200, B115200}, {2000000, B2000000}, {9600, B9600}, {31250, 0}};
+    for (const auto& c : kCases) {
+        AdapterConfig config = ConfigForKind(0);
+        config.baudRate = c.rate;
+        PtyServer server(std::make_shared<SimulatedAdapter>(config));
+        std::string error;
+        ASSERT_TRUE(server.Start("", error)) << error;
+        int fd = ::open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << server.SlavePath();
+        termios line;
+        ASSERT_EQ(::tcgetattr(fd, &line), 0);
+        if (c.code != 0) {
+            EXPECT_EQ(::cfgetospeed(&line), c.code) << c.rate;
+            EXPECT_EQ(::cfgetispeed(&line), c.code) << c.rate;
+        }
+        EXPECT_EQ(testing::TerminalLineSpeed(fd), c.rate);
+        ::close(fd);
+    }
 }
 
 TEST_F(PtyServerTest, FollowsTheLineSpeedTheHostSets) {
