@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds both builds (native Linux and the mingw-w64 Windows cross build) and
-# runs every test: natively, and the Windows build under Wine.
+# runs every test: natively, and the Windows build under Wine. The test
+# presets build with -O1 and no debug information, which halves build time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-cmake --preset native -DZENTRIK_WERROR=ON >/dev/null
-cmake --build --preset native
-ctest --preset native
+cmake --preset native-test >/dev/null
+cmake --build --preset native-test
+ctest --preset native-test
 
-cmake --preset windows -DZENTRIK_WERROR=ON -DZENTRIK_NATIVE_BIN="$PWD/build/native/bin" >/dev/null
-cmake --build --preset windows
-ctest --preset windows
+# The Windows tests that need an adapter on a COM port or TCP use the native
+# build's simulated adapter (ZENTRIK_NATIVE_BIN, set by the preset).
+cmake --preset windows-test >/dev/null
+cmake --build --preset windows-test
+ctest --preset windows-test
