@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "comm/raw_line_posix.h"
 #include "comm/runtime.h"
 #include "comm/serial_device_path.h"
 #include "comm/serial_port.h"
@@ -16,43 +17,6 @@
 
 namespace zentrik {
 namespace {
-
-// The classic speed code for a rate in the standard table, which every tool
-// understands; BOTHER (the rate given as a number) for any other rate.
-tcflag_t SpeedCode(int rate) {
-    static const struct {
-        int rate;
-        tcflag_t code;
-    } kTable[] = {
-        {50, B50},           {75, B75},           {110, B110},         {134, B134},
-        {150, B150},         {200, B200},         {300, B300},         {600, B600},
-        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-        {3500000, B3500000}, {4000000, B4000000},
-    };
-    for (const auto& entry : kTable) {
-        if (entry.rate == rate) {
-            return entry.code;
-        }
-    }
-    return BOTHER;
-}
-
-// Raw 8N1 at any rate: no echo, no line editing, no character translation,
-// no flow control, modem lines ignored.
-void MakeRawLine(termios2& line, int rate) {
-    line.c_iflag = 0;
-    line.c_oflag = 0;
-    line.c_lflag = 0;
-    line.c_cflag = CS8 | CREAD | CLOCAL | SpeedCode(rate);  // input speed follows output speed
-    line.c_cc[VMIN] = 1;
-    line.c_cc[VTIME] = 0;
-    line.c_ispeed = static_cast<speed_t>(rate);
-    line.c_ospeed = static_cast<speed_t>(rate);
-}
 
 bool SetLineSpeed(int fd, int rate) {
     termios2 line;
