@@ -10,6 +10,10 @@ cmake --preset native-test >/dev/null
 cmake --build --preset native-test
 ctest --preset native-test
 
+# clang builds the same tree warning-free too (its warnings differ from g++'s).
+cmake --preset native-clang-test >/dev/null
+cmake --build --preset native-clang-test
+
 # The Windows tests that need an adapter on a COM port or TCP use the native
 # build's simulated adapter (ZENTRIK_NATIVE_BIN, set by the preset).
 cmake --preset windows-test >/dev/null
