@@ -8,6 +8,7 @@
 #include "comm/tcp_port.h"
 #include "engine/command_channel.h"
 #include "engine/downloads.h"
+#include "engine/firmware_buffer.h"
 #include "engine/firmware_parsers.h"
 #include "engine/identification.h"
 #include "engine/job.h"
@@ -15,7 +16,6 @@
 namespace zentrik {
 namespace {
 
-constexpr int kMinimumFileSize = 138;
 constexpr int kOpenAttempts = 3;
 
 const char kNotEnoughMemory[] = "**Failed** Not enough memory!\r\n";
@@ -47,12 +47,6 @@ const char* FittingPath(const char* path, const Reporter& reporter) {
     }
     return path;
 }
-
-// Owns the firmware buffer for one update job and frees it on every path.
-struct FirmwareBuffer {
-    uint8_t* data = nullptr;
-    ~FirmwareBuffer() { delete[] data; }
-};
 
 }  // namespace
 
@@ -165,7 +159,7 @@ void UpdateEngine::RunUpdate(int slot) {
         job.Text(kFileInvalid);
         return;
     }
-    if (size < kMinimumFileSize) {
+    if (size < kMinimumFirmwareSize) {
         job.Text(kFileInvalid);
         return;
     }

@@ -5,6 +5,7 @@
 #include "comm/runtime.h"
 #include "engine/command_channel.h"
 #include "engine/download_texts.h"
+#include "engine/firmware_buffer.h"
 #include "engine/firmware_parsers.h"
 #include "engine/identification.h"
 #include "engine/line_download.h"
@@ -13,13 +14,7 @@
 namespace zentrik {
 namespace {
 
-constexpr int kMinimumFileSize = 138;
 const char kFinished[] = "File download finished!\r\n";
-
-struct FirmwareBuffer {
-    uint8_t* data = nullptr;
-    ~FirmwareBuffer() { delete[] data; }
-};
 
 int CountLineFeeds(const uint8_t* data, int size) {
     int count = 0;
@@ -53,7 +48,7 @@ void LegacyUpdateEngine::RunUpdate(int slot) {
 
     FirmwareBuffer buffer;
     int size = ReadWholeFile(SlotFirmwarePath(slot), buffer.data);
-    if (size < kMinimumFileSize) {
+    if (size < kMinimumFirmwareSize) {
         job.Text(kTextFileInvalid);
         return;
     }
