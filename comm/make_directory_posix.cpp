@@ -4,6 +4,8 @@
 
 namespace zentrik {
 
-bool MakeDirectory(const char* path) { return ::mkdir(path, 0777) == 0; }
+bool MakeDirectory(const char* path) {
+    return ::mkdir(path, 0777) == 0;
+}
 
 }  // namespace zentrik

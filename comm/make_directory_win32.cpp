@@ -4,6 +4,8 @@
 
 namespace zentrik {
 
-bool MakeDirectory(const char* path) { return ::_mkdir(path) == 0; }
+bool MakeDirectory(const char* path) {
+    return ::_mkdir(path) == 0;
+}
 
 }  // namespace zentrik

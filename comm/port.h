@@ -19,7 +19,7 @@ std::vector<std::string> SplitString(const std::string& text, const std::string&
 std::string GetParameter(const ParameterMap& parameters, const std::string& key);
 
 class Port {
-public:
+  public:
     virtual ~Port() = default;
     virtual void Close() = 0;
     // Exactly count bytes within timeoutMs, or false.

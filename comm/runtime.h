@@ -23,7 +23,7 @@ inline int32_t TimeLeftMs(uint32_t start, int32_t limit, uint32_t now) {
 
 // Recursive mutual exclusion: the holder may Enter again and must Leave as often.
 class Lock {
-public:
+  public:
     Lock();
     virtual ~Lock();
     Lock(const Lock&) = delete;
@@ -31,27 +31,27 @@ public:
     void Enter();
     void Leave();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Holds a Lock for a scope.
 class LockGuard {
-public:
+  public:
     explicit LockGuard(Lock& lock) : lock_(lock) { lock_.Enter(); }
     ~LockGuard() { lock_.Leave(); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
 
-private:
+  private:
     Lock& lock_;
 };
 
 // Starts entry(argument) at once on a new thread. Join and the destructor wait
 // until entry has returned; there is no way to stop a thread from outside.
 class Thread {
-public:
+  public:
     using Entry = void (*)(void* argument);
     Thread(Entry entry, void* argument);
     virtual ~Thread();
@@ -59,7 +59,7 @@ public:
     Thread& operator=(const Thread&) = delete;
     void Join();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -68,7 +68,7 @@ private:
 // queue's own lock; a caller that moves a block as one unit may hold an outer
 // lock around several calls (outer lock first, then the queue's).
 class ByteQueue {
-public:
+  public:
     ByteQueue();
     ~ByteQueue();
     ByteQueue(const ByteQueue&) = delete;
@@ -85,7 +85,7 @@ public:
     bool IsEmpty();
     int Size();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

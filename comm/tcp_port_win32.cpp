@@ -46,7 +46,9 @@ TcpPort::TcpPort(ParameterMap parameters, bool& ok) : state_(new State) {
     ok = open_;
 }
 
-TcpPort::~TcpPort() { Close(); }
+TcpPort::~TcpPort() {
+    Close();
+}
 
 bool TcpPort::Connect() {
     sockaddr_in remote{};
