@@ -22,7 +22,6 @@
 
 namespace {
 
-using zentrik::ParameterMap;
 using zentrik::Port;
 using zentrik::testing::PtyPair;
 using zentrik::testing::TcpListener;
@@ -107,32 +106,26 @@ int BenchSerial() {
         std::printf("serial: no pty\n");
         return 1;
     }
-    bool ok = false;
-    zentrik::SerialPort port({{"mode", "direct"}, {"name", pty.SlavePath()}, {"baud", "115200"}},
-                             ok);
-    if (!ok) {
+    auto port = zentrik::SerialPort::Open({pty.SlavePath(), 115200}).port;
+    if (!port) {
         std::printf("serial: cannot open %s\n", pty.SlavePath().c_str());
         return 1;
     }
-    SilentWait("serial Read, 2 s on a silent pty:", port);
-    ArrivalLatency("serial byte arrival -> Read returns:", port,
+    SilentWait("serial Read, 2 s on a silent pty:", *port);
+    ArrivalLatency("serial byte arrival -> Read returns:", *port,
                    [&](char byte) { pty.Send(std::string(1, byte)); });
     return 0;
 }
 
 int BenchTcp() {
     TcpListener peer;
-    bool ok = false;
-    zentrik::TcpPort port(
-        ParameterMap{
-            {"mode", "client"}, {"remote_ip", "127.0.0.1"}, {"remote_port", peer.PortText()}},
-        ok);
-    if (!ok || !peer.Accept(5000)) {
+    auto port = zentrik::TcpPort::Open({"127.0.0.1", peer.Port()}).port;
+    if (!port || !peer.Accept(5000)) {
         std::printf("tcp: no loopback connection\n");
         return 1;
     }
-    SilentWait("TCP Read, 2 s on a silent connection:", port);
-    ArrivalLatency("TCP byte arrival -> Read returns:", port,
+    SilentWait("TCP Read, 2 s on a silent connection:", *port);
+    ArrivalLatency("TCP byte arrival -> Read returns:", *port,
                    [&](char byte) { peer.Send(std::string(1, byte)); });
     return 0;
 }

@@ -1,8 +1,6 @@
 #include "cli/link_check.h"
 
-#include <vector>
-
-#include "comm/port.h"
+#include "comm/link_settings.h"
 
 namespace zentrik::cli {
 namespace {
@@ -31,39 +29,40 @@ bool IsNumberUpTo(const std::string& text, long long max) {
 
 }  // namespace
 
-LinkCheck CheckLink(const std::string& link) {
+LinkCheck CheckLink(const std::string& text) {
     const char kShape[] = "LINK must be com|NAME:BAUD or tcp|IP:PORT";
-    const std::vector<std::string> kind = SplitString(link, "|");
-    if (kind.size() < 2) {
-        return Refused(true, kShape);
+    const ParsedLink link = ParseConnectionString(text);
+    const bool serial = link.kind == LinkKind::kSerial;
+    switch (link.syntax) {
+        case LinkSyntax::kNoKind:
+            return Refused(true, kShape);
+        case LinkSyntax::kUnknownKind:
+            return Refused(true, std::string(kShape) + " (the kind is 'com' or 'tcp', lower case)");
+        case LinkSyntax::kNoParameter:
+            return Refused(true, serial ? "LINK lacks ':BAUD' after the device name"
+                                        : "LINK lacks ':PORT' after the IP address");
+        case LinkSyntax::kOk:
+            break;
     }
-    const bool serial = kind[0] == "com";
-    if (!serial && kind[0] != "tcp") {
-        return Refused(true, std::string(kShape) + " (the kind is 'com' or 'tcp', lower case)");
-    }
-    const std::vector<std::string> address = SplitString(kind[1], ":");
-    if (address.size() < 2) {
-        return Refused(true, serial ? "LINK lacks ':BAUD' after the device name"
-                                    : "LINK lacks ':PORT' after the IP address");
-    }
-    // The engine would ignore what follows a second separator; a device
-    // name with ':' in it would be cut there, so neither is let through.
-    if (kind.size() > 2) {
+    // The engine ignores what follows a second separator; a device name with
+    // ':' in it would be cut there, so neither is let through.
+    if (link.extraKindPiece) {
         return Refused(false, "LINK has more than one '|'");
     }
-    if (address.size() > 2) {
+    if (link.extraAddressPiece) {
         return Refused(false,
                        serial ? "LINK has more than one ':' (a device name must not contain ':')"
                               : "LINK has more than one ':'");
     }
-    if (address[0].empty()) {
+    if (link.address.empty()) {
         return Refused(false,
                        serial ? "LINK has an empty device name" : "LINK has an empty IP address");
     }
-    if (serial && !IsNumberUpTo(address[1], 2147483647LL)) {
+    // The engine reads the number's leading digits; here the whole text must be one.
+    if (serial && !IsNumberUpTo(link.parameter, 2147483647LL)) {
         return Refused(false, "LINK's BAUD must be a decimal number from 1 to 2147483647");
     }
-    if (!serial && !IsNumberUpTo(address[1], 65535)) {
+    if (!serial && !IsNumberUpTo(link.parameter, 65535)) {
         return Refused(false, "LINK's PORT must be a decimal number from 1 to 65535");
     }
     LinkCheck check;

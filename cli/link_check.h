@@ -1,4 +1,6 @@
 // Checks a LINK before it is opened, to give a usage error a clear reason.
+// It reads LINK with the engine's own connection-string grammar and asks more
+// of it than the engine does.
 #pragma once
 
 #include <string>
@@ -7,8 +9,8 @@ namespace zentrik::cli {
 
 struct LinkCheck {
     bool ok = false;
-    // The engine's own parsing refuses it too ("Port parameter error"), so
-    // OpenLink can be asked without any device being touched.
+    // The engine refuses it too ("Port parameter error"), so OpenLink can be
+    // asked without any device being touched.
     bool engineRefuses = false;
     std::string reason;  // one line, when !ok
 };

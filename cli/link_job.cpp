@@ -87,11 +87,9 @@ int RunLinkJob(const LinkJobRequest& request) {
     // A malformed LINK still goes to the engine, which touches no device for
     // it, so its own message stays in the output.
     const int slot = engine.OpenLink(request.link.c_str(), request.file.c_str());
-    if (slot < 0 || !link.ok) {
-        engine.CloseLink(slot);
-        if (!link.ok || printer.Outcome().ParameterError()) {
-            return UsageError(request.program,
-                              link.ok ? std::string("LINK was refused as malformed") : link.reason);
+    if (slot < 0) {
+        if (!link.ok) {
+            return UsageError(request.program, link.reason);
         }
         std::fprintf(stderr, "%s: the link could not be opened\n", request.program);
         return kExitLinkFailed;

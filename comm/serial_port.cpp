@@ -1,8 +1,9 @@
-// The platform-independent half of SerialPort: parameters, state and the
-// traffic log. The device itself lives in serial_port_<platform>.cpp.
+// The platform-independent half of SerialPort: settings, state, the traffic
+// log and the transfer loops. The device itself lives in
+// serial_port_<platform>.cpp.
 #include "comm/serial_port.h"
 
-#include "comm/decimal_text.h"
+#include "comm/runtime.h"
 #include "comm/traffic_log.h"
 
 namespace zentrik {
@@ -14,19 +15,39 @@ const char kClosedSuffix[] = " Is Closed!";
 const char kInLabel[] = "  Data[in]:";
 const char kOutLabel[] = "  Data[out]:";
 
+bool ValidTransfer(const unsigned char* buffer, int count) {
+    return count >= 0 && (buffer != nullptr || count == 0);
+}
+
 }  // namespace
 
-bool SerialPort::Start(const ParameterMap& parameters) {
+SerialPort::SerialPort(const SerialSettings& settings)
+    : name_(settings.device), baud_(settings.baudRate) {
     std::string logPath = TrafficLogPathForToday();
     log_.reset(new TrafficLog(logPath.empty() ? nullptr : logPath.c_str()));
-    mode_ = GetParameter(parameters, "mode");
-    name_ = GetParameter(parameters, "name");
-    baud_ = LeadingDecimal(GetParameter(parameters, "baud"));
-    if (!Open()) {
-        return false;
+}
+
+SerialPort::~SerialPort() {
+    Shutdown();
+}
+
+OpenResult<SerialPort> SerialPort::Open(const SerialSettings& settings) {
+    // The log comes first: a failed open logs nothing, but still finds it.
+    std::unique_ptr<SerialPort> port(new SerialPort(settings));
+    // Rate 0 would hang up a Linux line (B0) and is no speed anywhere. A name
+    // too long for a device path is refused, not cut: a cut name could open
+    // another device.
+    std::string path;
+    if (settings.baudRate <= 0 || !DevicePathFor(settings.device, path)) {
+        return OpenFailure::kBadSettings;
     }
-    LogOpened();
-    return true;
+    OpenFailure failure = port->OpenDevice(path);
+    if (failure != OpenFailure::kNone) {
+        return failure;
+    }
+    port->open_ = true;
+    port->LogOpened();
+    return OpenResult<SerialPort>(std::move(port));
 }
 
 std::string SerialPort::NameAndBaud() const {
@@ -37,66 +58,81 @@ void SerialPort::LogOpened() {
     log_->logText(NameAndBaud().c_str(), kPortLabel, kOpenedSuffix);
 }
 
-void SerialPort::LogClosed() {
-    log_->logText(NameAndBaud().c_str(), kPortLabel, kClosedSuffix);
-}
-
-void SerialPort::Close() {
-    if (!open_) {
-        return;
+void SerialPort::Shutdown() {
+    if (open_) {
+        CloseDevice();
+        open_ = false;
+        log_->logText(NameAndBaud().c_str(), kPortLabel, kClosedSuffix);
     }
-    CloseDevice();
-    open_ = false;
-    LogClosed();
 }
 
+// Only whole transfers are logged; an empty one too.
 bool SerialPort::Read(unsigned char* buffer, int count, int timeoutMs) {
-    if (!open_ || count < 0 || (buffer == nullptr && count > 0)) {
-        return false;
+    const bool moved = open_ && ValidTransfer(buffer, count) &&
+                       (count == 0 || ReceiveExactly(buffer, count, timeoutMs));
+    if (moved) {
+        log_->logBytes(buffer, count, kInLabel, "");
     }
-    if (count > 0 && !ReceiveExactly(buffer, count, timeoutMs)) {
-        return false;
-    }
-    log_->logBytes(buffer, count, kInLabel, "");
-    return true;
+    return moved;
 }
 
 bool SerialPort::Write(const unsigned char* buffer, int count, int timeoutMs) {
-    if (!open_ || count < 0 || (buffer == nullptr && count > 0)) {
-        return false;
+    const bool moved =
+        open_ && ValidTransfer(buffer, count) && (count == 0 || SendAll(buffer, count, timeoutMs));
+    if (moved) {
+        log_->logBytes(buffer, count, kOutLabel, "");
     }
-    if (count > 0 && !SendAll(buffer, count, timeoutMs)) {
-        return false;
+    return moved;
+}
+
+bool SerialPort::ReceiveExactly(unsigned char* buffer, int count, int timeoutMs) {
+    const uint32_t start = TickCountMs();
+    int done = 0;
+    // The first pass always looks at the device, even with no time to wait.
+    for (bool first = true;; first = false) {
+        done += received_.Take(buffer + done, count - done);
+        if (done == count) {
+            return true;
+        }
+        int32_t left = TimeLeftMs(start, timeoutMs, TickCountMs());
+        if (left <= 0 && !first) {
+            return false;
+        }
+        if (!Fill(left > 0 ? left : 0)) {
+            return false;
+        }
     }
-    log_->logBytes(buffer, count, kOutLabel, "");
-    return true;
+}
+
+bool SerialPort::SendAll(const unsigned char* buffer, int count, int timeoutMs) {
+    const uint32_t start = TickCountMs();
+    int done = 0;
+    // The first pass always offers the bytes, even with no time to wait.
+    for (;;) {
+        int32_t left = TimeLeftMs(start, timeoutMs, TickCountMs());
+        int sent = SendSome(buffer + done, count - done, left > 0 ? left : 0);
+        if (sent < 0) {
+            return false;
+        }
+        done += sent;
+        if (done == count) {
+            return true;
+        }
+        if (TimeLeftMs(start, timeoutMs, TickCountMs()) <= 0) {
+            return false;
+        }
+    }
 }
 
 void SerialPort::ClearInput() {
     if (open_) {
         PurgeDevice();
+        received_.Clear();
     }
 }
 
 int SerialPort::PendingInput() {
-    return 0;
-}
-
-bool SerialPort::IsOpen() {
-    return open_;
-}
-
-bool SerialPort::Reopen() {
-    Close();
-    if (!Open()) {
-        return false;
-    }
-    LogOpened();
-    return true;
-}
-
-Port* SerialPort::TakeConnection(const ParameterMap&, int) {
-    return nullptr;
+    return open_ ? received_.Size() + DriverPending() : 0;
 }
 
 int SerialPort::SetBaudRate(int rate) {
@@ -105,8 +141,7 @@ int SerialPort::SetBaudRate(int rate) {
     if (!open_) {
         return -1;
     }
-    if (!ApplyBaudRate()) {
-        // A line at an unknown speed is of no use; the caller reopens it.
+    if (rate <= 0 || !ApplyBaudRate()) {
         CloseDevice();
         open_ = false;
         return -1;

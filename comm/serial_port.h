@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "comm/link_settings.h"
 #include "comm/port.h"
+#include "comm/receive_buffer.h"
 
 namespace zentrik {
 
@@ -14,42 +16,52 @@ class TrafficLog;
 
 class SerialPort : public Port {
   public:
-    // ok tells whether the device opened; the object exists either way.
-    SerialPort(const ParameterMap& parameters, bool& ok);
+    // A rate of 0 or below, or a name too long for a device path, is refused
+    // before any device is touched.
+    static OpenResult<SerialPort> Open(const SerialSettings& settings);
     ~SerialPort() override;
 
-    void Close() override;
     bool Read(unsigned char* buffer, int count, int timeoutMs) override;
     bool Write(const unsigned char* buffer, int count, int timeoutMs) override;
     void ClearInput() override;
     int PendingInput() override;
-    bool IsOpen() override;
-    bool Reopen() override;
-    Port* TakeConnection(const ParameterMap& parameters, int timeoutMs) override;
+    // A refused rate closes the device: a line at an unknown speed is of no
+    // use, and every later Read and Write fails at once.
     int SetBaudRate(int rate) override;
 
   private:
-    struct Device;  // the platform's handle and receive buffer
+    struct Device;  // the platform's handle, made by OpenDevice
+    struct DeviceDeleter {
+        void operator()(Device* device) const;
+    };
+
+    explicit SerialPort(const SerialSettings& settings);
 
     // Common to both platforms (serial_port.cpp).
-    bool Start(const ParameterMap& parameters);
     std::string NameAndBaud() const;
     void LogOpened();
-    void LogClosed();
-
-    // One per platform (serial_port_posix.cpp, serial_port_win32.cpp).
-    bool Open();
-    void CloseDevice();
+    void Shutdown();
     bool ReceiveExactly(unsigned char* buffer, int count, int timeoutMs);
     bool SendAll(const unsigned char* buffer, int count, int timeoutMs);
+
+    // One per platform (serial_port_posix.cpp, serial_port_win32.cpp).
+    static bool DevicePathFor(const std::string& name, std::string& path);
+    OpenFailure OpenDevice(const std::string& path);
+    void CloseDevice();
+    // Waits up to waitMs for input and takes what has come into the empty
+    // receive buffer; false when the device fails.
+    bool Fill(int waitMs);
+    // Sends what the device takes within waitMs: the bytes sent, or -1.
+    int SendSome(const unsigned char* bytes, int count, int waitMs);
     void PurgeDevice();
+    int DriverPending();
     bool ApplyBaudRate();
 
-    std::string mode_;
     std::string name_;
     int baud_ = 0;
     bool open_ = false;
-    std::unique_ptr<Device> device_;
+    ReceiveBuffer received_;
+    std::unique_ptr<Device, DeviceDeleter> device_;
     std::unique_ptr<TrafficLog> log_;
 };
 

@@ -3,15 +3,12 @@
 // the time is up, so waiting costs no processor time.
 #include <windows.h>
 
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 
-#include "comm/runtime.h"
 #include "comm/serial_device_path.h"
 #include "comm/serial_port.h"
-#include "comm/traffic_log.h"
 
 namespace zentrik {
 namespace {
@@ -19,24 +16,16 @@ namespace {
 constexpr DWORD kDriverQueue = 65536;
 
 // Raw 8N1 at the given rate: binary, no parity, no flow control of any kind,
-// DTR and RTS held off, nothing replaced or dropped.
+// DTR and RTS held off, nothing replaced or dropped. Every field but the
+// length the driver reported is set.
 void FillLineSettings(DCB& dcb, DWORD rate) {
+    const DWORD length = dcb.DCBlength;
+    dcb = DCB{};
+    dcb.DCBlength = length;
     dcb.BaudRate = rate;
     dcb.fBinary = 1;
-    dcb.fParity = 0;
-    dcb.fOutxCtsFlow = 0;
-    dcb.fOutxDsrFlow = 0;
     dcb.fDtrControl = DTR_CONTROL_DISABLE;
-    dcb.fDsrSensitivity = 0;
-    dcb.fTXContinueOnXoff = 0;
-    dcb.fOutX = 0;
-    dcb.fInX = 0;
-    dcb.fErrorChar = 0;
-    dcb.fNull = 0;
     dcb.fRtsControl = RTS_CONTROL_DISABLE;
-    dcb.fAbortOnError = 0;
-    dcb.fDummy2 = 0;
-    dcb.wReserved = 0;
     dcb.XonLim = 2048;
     dcb.XoffLim = 512;
     dcb.ByteSize = 8;
@@ -44,10 +33,6 @@ void FillLineSettings(DCB& dcb, DWORD rate) {
     dcb.StopBits = ONESTOPBIT;
     dcb.XonChar = 0x17;
     dcb.XoffChar = 0x19;
-    dcb.ErrorChar = 0;
-    dcb.EofChar = 0;
-    dcb.EvtChar = 0;
-    dcb.wReserved1 = 0;
 }
 
 // How a read request ends: at once with whatever the driver holds, or only
@@ -57,6 +42,20 @@ COMMTIMEOUTS TimeOuts(bool immediate) {
     COMMTIMEOUTS timeOuts{};
     timeOuts.ReadIntervalTimeout = immediate ? MAXDWORD : 0;
     return timeOuts;
+}
+
+OpenFailure FailureOfCreate(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return OpenFailure::kNotFound;
+        // What a COM port held by another program answers.
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return OpenFailure::kBusy;
+        default:
+            return OpenFailure::kSystemRefused;
+    }
 }
 
 // The devices this process holds open. A second open of one of them fails
@@ -89,16 +88,17 @@ struct SerialPort::Device {
     HANDLE event = nullptr;      // manual reset, shared by every request
     bool immediateReads = true;  // the read time-outs the driver has now
     std::string path;            // claimed in TheOpenDevices while open
-    // Bytes taken from the driver in one block and not yet handed to Read.
-    unsigned char received[4096];
-    int head = 0;
-    int tail = 0;
 
-    int TakeReceived(unsigned char* out, int count) {
-        int taken = tail - head < count ? tail - head : count;
-        std::memcpy(out, received + head, static_cast<size_t>(taken));
-        head += taken;
-        return taken;
+    ~Device() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        }
+        if (event != nullptr) {
+            ::CloseHandle(event);
+        }
+        if (!path.empty()) {
+            TheOpenDevices().Release(path);
+        }
     }
 
     // One overlapped request; the bytes it moved, or -1 on failure. A request
@@ -141,148 +141,94 @@ struct SerialPort::Device {
         return true;
     }
 
-    // Waits up to waitMs for input and takes what has arrived into the empty
-    // receive buffer. Bytes already in the driver come in one block; on a
-    // silent line a one-byte request sleeps until the first byte comes.
-    // False when the device fails.
-    bool Fill(DWORD waitMs) {
+    // Bytes the driver holds, or -1 when the device fails.
+    long DriverQueue() {
         DWORD errors = 0;
         COMSTAT status{};
-        if (!::ClearCommError(handle, &errors, &status)) {
-            return false;
-        }
-        const bool immediate = status.cbInQue > 0 || waitMs == 0;
-        if (!SetReadMode(immediate)) {
-            return false;
-        }
-        long got = Transfer(true, received, immediate ? sizeof received : 1, waitMs);
-        if (got < 0) {
-            return false;
-        }
-        head = 0;
-        tail = static_cast<int>(got);
-        return true;
-    }
-
-    void Release() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle);
-            handle = INVALID_HANDLE_VALUE;
-        }
-        if (event != nullptr) {
-            ::CloseHandle(event);
-            event = nullptr;
-        }
-        if (!path.empty()) {
-            TheOpenDevices().Release(path);
-            path.clear();
-        }
-        head = tail = 0;
+        return ::ClearCommError(handle, &errors, &status) ? static_cast<long>(status.cbInQue) : -1;
     }
 };
 
-SerialPort::SerialPort(const ParameterMap& parameters, bool& ok) : device_(new Device) {
-    ok = Start(parameters);
+void SerialPort::DeviceDeleter::operator()(Device* device) const {
+    delete device;
 }
 
-SerialPort::~SerialPort() {
-    Close();
+bool SerialPort::DevicePathFor(const std::string& name, std::string& path) {
+    return ComDevicePath(name, path);
 }
 
-bool SerialPort::Open() {
-    open_ = false;
-    std::string path;
-    // Rate 0 is no line speed; some drivers would take it all the same.
-    if (!ComDevicePath(name_, path) || baud_ <= 0) {
-        return false;
-    }
-    Device& device = *device_;
+OpenFailure SerialPort::OpenDevice(const std::string& path) {
     if (!TheOpenDevices().Claim(path)) {
-        return false;
+        return OpenFailure::kBusy;
     }
-    device.path = path;
-    device.handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (device.handle == INVALID_HANDLE_VALUE) {
-        device.Release();
-        return false;
+    std::unique_ptr<Device, DeviceDeleter> device(new Device);
+    device->path = path;
+    device->handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (device->handle == INVALID_HANDLE_VALUE) {
+        return FailureOfCreate(::GetLastError());
     }
     COMMTIMEOUTS timeOuts = TimeOuts(true);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    bool ready = ::SetupComm(device.handle, kDriverQueue, kDriverQueue) &&
-                 ::SetCommTimeouts(device.handle, &timeOuts) && ::GetCommState(device.handle, &dcb);
-    if (ready) {
-        FillLineSettings(dcb, static_cast<DWORD>(baud_));
-        ready = ::SetCommState(device.handle, &dcb);
+    if (!::SetupComm(device->handle, kDriverQueue, kDriverQueue) ||
+        !::SetCommTimeouts(device->handle, &timeOuts) || !::GetCommState(device->handle, &dcb)) {
+        return OpenFailure::kLineRefused;
     }
-    if (ready) {
-        device.event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        ready = device.event != nullptr;
+    FillLineSettings(dcb, static_cast<DWORD>(baud_));
+    if (!::SetCommState(device->handle, &dcb)) {
+        return OpenFailure::kLineRefused;
     }
-    if (!ready) {
-        device.Release();
-        return false;
+    device->event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (device->event == nullptr) {
+        return OpenFailure::kSystemRefused;
     }
-    device.immediateReads = true;
-    device.head = device.tail = 0;
-    open_ = true;
-    return true;
+    device_ = std::move(device);
+    return OpenFailure::kNone;
 }
 
 void SerialPort::CloseDevice() {
-    device_->Release();
+    device_.reset();
+    received_.Clear();
 }
 
-bool SerialPort::ReceiveExactly(unsigned char* buffer, int count, int timeoutMs) {
-    const uint32_t start = TickCountMs();
-    int done = 0;
-    // The first pass always looks at the device, even with no time to wait.
-    for (bool first = true;; first = false) {
-        done += device_->TakeReceived(buffer + done, count - done);
-        if (done == count) {
-            return true;
-        }
-        int32_t left = TimeLeftMs(start, timeoutMs, TickCountMs());
-        if (left <= 0 && !first) {
-            return false;
-        }
-        if (!device_->Fill(left > 0 ? static_cast<DWORD>(left) : 0)) {
-            return false;
-        }
+// Bytes already in the driver come in one block; on a silent line a one-byte
+// request sleeps until the first byte comes.
+bool SerialPort::Fill(int waitMs) {
+    Device& device = *device_;
+    const long queued = device.DriverQueue();
+    if (queued < 0) {
+        return false;
     }
+    const bool immediate = queued > 0 || waitMs == 0;
+    if (!device.SetReadMode(immediate)) {
+        return false;
+    }
+    long got = device.Transfer(true, received_.Space(), immediate ? ReceiveBuffer::kCapacity : 1,
+                               static_cast<DWORD>(waitMs));
+    if (got < 0) {
+        return false;
+    }
+    received_.Filled(static_cast<int>(got));
+    return true;
 }
 
-bool SerialPort::SendAll(const unsigned char* buffer, int count, int timeoutMs) {
-    const uint32_t start = TickCountMs();
-    int done = 0;
-    for (;;) {
-        int32_t left = TimeLeftMs(start, timeoutMs, TickCountMs());
-        long sent = device_->Transfer(false, const_cast<unsigned char*>(buffer) + done,
-                                      static_cast<DWORD>(count - done),
-                                      left > 0 ? static_cast<DWORD>(left) : 0);
-        if (sent < 0) {
-            return false;
-        }
-        done += static_cast<int>(sent);
-        if (done == count) {
-            return true;
-        }
-        if (TimeLeftMs(start, timeoutMs, TickCountMs()) <= 0) {
-            return false;
-        }
-    }
+int SerialPort::SendSome(const unsigned char* bytes, int count, int waitMs) {
+    return static_cast<int>(device_->Transfer(false, const_cast<unsigned char*>(bytes),
+                                              static_cast<DWORD>(count),
+                                              static_cast<DWORD>(waitMs)));
 }
 
 void SerialPort::PurgeDevice() {
     ::PurgeComm(device_->handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-    device_->head = device_->tail = 0;
+}
+
+int SerialPort::DriverPending() {
+    const long queued = device_->DriverQueue();
+    return queued > 0 ? static_cast<int>(queued) : 0;
 }
 
 bool SerialPort::ApplyBaudRate() {
-    if (baud_ <= 0) {
-        return false;
-    }
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!::GetCommState(device_->handle, &dcb)) {

@@ -1,29 +1,94 @@
-// The platform-independent half of TcpPort: parameters, state and the queues
-// that Read and Write wait on. Sockets live in tcp_port_<platform>.cpp.
+// The platform-independent half of TcpPort: the settings check, the I/O
+// loop, and the queues that Read and Write wait on. Sockets live in
+// tcp_port_<platform>.cpp.
 #include "comm/tcp_port.h"
 
-#include "comm/decimal_text.h"
+#include "comm/ipv4_address.h"
 #include "comm/tcp_queues.h"
 
 namespace zentrik {
+namespace {
 
-void TcpPort::Start(const ParameterMap& parameters) {
-    queues_.reset(new TcpQueues);
-    mode_ = GetParameter(parameters, "mode");
-    remoteIp_ = GetParameter(parameters, "remote_ip");
-    remotePort_ = LeadingDecimal(GetParameter(parameters, "remote_port"));
-}
+// Bytes moved between the socket and the queues per step.
+constexpr int kIoBlock = 2048;
+// Output the peer has not taken for this long ends the I/O thread.
+constexpr int kSendStallMs = 5000;
 
-void TcpPort::Close() {
-    if (open_) {
-        Disconnect();
-        open_ = false;
+}  // namespace
+
+TcpPort::TcpPort() : queues_(new TcpQueues) {}
+
+TcpPort::~TcpPort() {
+    if (ioThread_) {
+        ioStop_ = true;
+        WakeIoThread();
+        ioThread_.reset();  // waits for the loop to end
     }
 }
 
-// Read and Write work on the queues whether or not the port is open: bytes
-// received before a close can still be read, and bytes written while closed
-// go out after the next Reopen.
+OpenResult<TcpPort> TcpPort::Open(const TcpSettings& settings) {
+    // An address that does not parse would become the broadcast address, and
+    // a port outside 1..65535 some other port.
+    uint32_t address = 0;
+    if (!ParseIPv4Address(settings.address, address) || settings.port < 1 ||
+        settings.port > 65535) {
+        return OpenFailure::kBadSettings;
+    }
+    std::unique_ptr<TcpPort> port(new TcpPort);
+    OpenFailure failure = port->Connect(address, static_cast<uint16_t>(settings.port));
+    if (failure != OpenFailure::kNone) {
+        return failure;
+    }
+    port->ioThread_.reset(new Thread(&TcpPort::IoLoop, port.get()));
+    return OpenResult<TcpPort>(std::move(port));
+}
+
+void TcpPort::IoLoop(void* argument) {
+    TcpPort& port = *static_cast<TcpPort*>(argument);
+    uint8_t incoming[kIoBlock];
+    uint8_t outgoing[kIoBlock];
+    int sent = 0;
+    int taken = 0;
+    bool receiving = true;
+    uint32_t lastProgress = 0;
+
+    while (!port.ioStop_) {
+        if (sent == taken) {
+            sent = 0;
+            taken = port.queues_->TakeOutgoing(outgoing, kIoBlock);
+            lastProgress = TickCountMs();
+        }
+        const bool sending = sent < taken;
+        int waitMs = -1;
+        if (sending) {
+            int32_t left = TimeLeftMs(lastProgress, kSendStallMs, TickCountMs());
+            waitMs = left > 0 ? left : 0;
+        }
+        const IoEvents events = port.AwaitIo(receiving, sending, waitMs);
+        if (events.failed || events.stalled) {
+            return;  // later writes time out
+        }
+        if (receiving && events.readable) {
+            int got = port.ReceiveSome(incoming, kIoBlock);
+            if (got > 0) {
+                port.queues_->Deliver(incoming, got);
+            } else if (got < 0) {
+                receiving = false;  // end of stream: reads time out from now on
+            }
+        }
+        if (sending && events.writable) {
+            int put = port.SendSome(outgoing + sent, taken - sent);
+            if (put < 0) {
+                return;  // a broken link: later writes time out
+            }
+            if (put > 0) {
+                sent += put;
+                lastProgress = TickCountMs();
+            }
+        }
+    }
+}
+
 bool TcpPort::Read(unsigned char* buffer, int count, int timeoutMs) {
     if (count < 0 || (buffer == nullptr && count > 0)) {
         return false;
@@ -49,20 +114,6 @@ void TcpPort::ClearInput() {
 
 int TcpPort::PendingInput() {
     return queues_->Received();
-}
-
-bool TcpPort::IsOpen() {
-    return open_;
-}
-
-bool TcpPort::Reopen() {
-    Close();
-    open_ = Connect();
-    return open_;
-}
-
-Port* TcpPort::TakeConnection(const ParameterMap&, int) {
-    return nullptr;
 }
 
 int TcpPort::SetBaudRate(int) {

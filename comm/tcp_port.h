@@ -1,11 +1,14 @@
-// Port over a TCP/IPv4 client connection. One I/O thread per open port moves
+// Port over a TCP/IPv4 client connection. One I/O thread per port moves
 // bytes between the socket and two queues; Read and Write wait on the queues.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <string>
 
+#include "comm/link_settings.h"
 #include "comm/port.h"
+#include "comm/runtime.h"
 
 namespace zentrik {
 
@@ -13,37 +16,52 @@ class TcpQueues;
 
 class TcpPort : public Port {
   public:
-    // ok tells whether the connection was made; the object exists either way.
-    TcpPort(ParameterMap parameters, bool& ok);
+    // An address that does not parse, or a port outside 1..65535, is refused
+    // before the network is touched. The connect waits as long as the
+    // system's own attempt takes.
+    static OpenResult<TcpPort> Open(const TcpSettings& settings);
     ~TcpPort() override;
 
-    void Close() override;
     bool Read(unsigned char* buffer, int count, int timeoutMs) override;
     bool Write(const unsigned char* buffer, int count, int timeoutMs) override;
     void ClearInput() override;
     int PendingInput() override;
-    bool IsOpen() override;
-    bool Reopen() override;
-    Port* TakeConnection(const ParameterMap& parameters, int timeoutMs) override;
+    // A TCP link has no line speed: always 1.
     int SetBaudRate(int rate) override;
 
   private:
-    struct State;  // socket, I/O thread and its wake-up
+    struct Socket;  // the platform's socket and I/O thread wake-up
+    struct SocketDeleter {
+        void operator()(Socket* socket) const;
+    };
+    // What one wait of the I/O thread found.
+    struct IoEvents {
+        bool failed = false;   // the wait itself failed
+        bool stalled = false;  // output waited the whole time for room
+        bool readable = false;
+        bool writable = false;
+    };
+
+    TcpPort();
 
     // Common to both platforms (tcp_port.cpp).
-    void Start(const ParameterMap& parameters);
-    // One per platform (tcp_port_posix.cpp, tcp_port_win32.cpp).
-    bool Connect();
-    void Disconnect();
-    void WakeIoThread();
     static void IoLoop(void* port);
 
-    std::string mode_;
-    std::string remoteIp_;
-    int remotePort_ = 0;
-    bool open_ = false;
+    // One per platform (tcp_port_posix.cpp, tcp_port_win32.cpp).
+    // address and port in host byte order.
+    OpenFailure Connect(uint32_t address, uint16_t port);
+    void WakeIoThread();
+    // Waits up to waitMs (-1: no limit) for input, room for output, or a wake-up.
+    IoEvents AwaitIo(bool receiving, bool sending, int waitMs);
+    // Bytes moved, 0 when the socket has none or no room now, -1 when the
+    // stream has ended or failed.
+    int ReceiveSome(uint8_t* into, int capacity);
+    int SendSome(const uint8_t* bytes, int count);
+
     std::unique_ptr<TcpQueues> queues_;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<Socket, SocketDeleter> socket_;
+    std::atomic<bool> ioStop_{false};
+    std::unique_ptr<Thread> ioThread_;
 };
 
 }  // namespace zentrik

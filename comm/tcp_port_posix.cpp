@@ -8,19 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstring>
-
-#include "comm/runtime.h"
 #include "comm/tcp_port.h"
-#include "comm/tcp_queues.h"
 
 namespace zentrik {
 namespace {
-
-constexpr int kBlock = 2048;
-// Output the peer has not taken for this long ends the I/O thread.
-constexpr int kSendStallMs = 5000;
 
 bool Interrupted() {
     return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
@@ -48,142 +39,97 @@ bool ConnectSocket(int fd, const sockaddr_in& remote) {
 
 }  // namespace
 
-struct TcpPort::State {
-    int socket = -1;
+struct TcpPort::Socket {
+    int fd = -1;
     int wakeRead = -1;
     int wakeWrite = -1;
-    std::atomic<bool> ioStop{false};
-    std::unique_ptr<Thread> ioThread;
 
-    void CloseAll() {
-        for (int* fd : {&socket, &wakeRead, &wakeWrite}) {
-            if (*fd >= 0) {
-                ::close(*fd);
-                *fd = -1;
+    ~Socket() {
+        for (int handle : {fd, wakeRead, wakeWrite}) {
+            if (handle >= 0) {
+                ::close(handle);
             }
         }
     }
 };
 
-TcpPort::TcpPort(ParameterMap parameters, bool& ok) : state_(new State) {
-    Start(parameters);
-    open_ = Connect();
-    ok = open_;
+void TcpPort::SocketDeleter::operator()(Socket* socket) const {
+    delete socket;
 }
 
-TcpPort::~TcpPort() {
-    Close();
-}
-
-bool TcpPort::Connect() {
+OpenFailure TcpPort::Connect(uint32_t address, uint16_t port) {
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
-    remote.sin_addr.s_addr = ::inet_addr(remoteIp_.c_str());
-    // An address that does not parse would turn into the broadcast address,
-    // and a port outside 1..65535 into some other port.
-    if (remote.sin_addr.s_addr == INADDR_NONE || remotePort_ < 1 || remotePort_ > 65535) {
-        return false;
-    }
-    remote.sin_port = htons(static_cast<uint16_t>(remotePort_));
+    remote.sin_addr.s_addr = htonl(address);
+    remote.sin_port = htons(port);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = htons(0);
 
-    State& state = *state_;
+    socket_.reset(new Socket);
+    Socket& socket = *socket_;
     int wake[2];
-    state.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (state.socket < 0 ||
-        ::bind(state.socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        !ConnectSocket(state.socket, remote) || ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        state.CloseAll();
-        return false;
+    socket.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket.fd < 0 || ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return OpenFailure::kSystemRefused;
     }
-    state.wakeRead = wake[0];
-    state.wakeWrite = wake[1];
-    // Emptied before the thread starts, so no byte of the new link is lost.
-    queues_->ClearReceived();
-    state.ioStop = false;
-    state.ioThread.reset(new Thread(&TcpPort::IoLoop, this));
-    return true;
-}
-
-void TcpPort::Disconnect() {
-    state_->ioStop = true;
-    WakeIoThread();
-    state_->ioThread.reset();  // waits for the loop to end
-    state_->CloseAll();
+    socket.wakeRead = wake[0];
+    socket.wakeWrite = wake[1];
+    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return OpenFailure::kSystemRefused;
+    }
+    if (!ConnectSocket(socket.fd, remote)) {
+        return OpenFailure::kNotFound;
+    }
+    return OpenFailure::kNone;
 }
 
 void TcpPort::WakeIoThread() {
-    if (state_->wakeWrite >= 0) {
-        char token = 1;
-        // A full pipe already wakes the thread.
-        (void)!::write(state_->wakeWrite, &token, 1);
-    }
+    char token = 1;
+    // A full pipe already wakes the thread.
+    (void)!::write(socket_->wakeWrite, &token, 1);
 }
 
-void TcpPort::IoLoop(void* port) {
-    TcpPort& self = *static_cast<TcpPort*>(port);
-    State& state = *self.state_;
-    uint8_t incoming[kBlock];
-    uint8_t outgoing[kBlock];
-    int sent = 0;
-    int taken = 0;
-    bool receiving = true;
-    uint32_t lastProgress = 0;
-
-    while (!state.ioStop) {
-        if (sent == taken) {
-            sent = 0;
-            taken = self.queues_->TakeOutgoing(outgoing, kBlock);
-            lastProgress = TickCountMs();
-        }
-        const bool sending = sent < taken;
-        pollfd ready[2] = {{state.wakeRead, POLLIN, 0}, {state.socket, 0, 0}};
-        ready[1].events = static_cast<short>((receiving ? POLLIN : 0) | (sending ? POLLOUT : 0));
-        if (ready[1].events == 0) {
-            ready[1].fd = -1;  // a closed stream would report hang-up for ever
-        }
-        int waitMs = -1;
-        if (sending) {
-            int32_t left = TimeLeftMs(lastProgress, kSendStallMs, TickCountMs());
-            waitMs = left > 0 ? left : 0;
-        }
-        int result = ::poll(ready, 2, waitMs);
-        if (result < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (result == 0 && sending) {
-            return;  // the peer has taken nothing for too long
-        }
-        if (ready[0].revents != 0) {
-            char drain[64];
-            while (::read(state.wakeRead, drain, sizeof drain) > 0) {
-            }
-        }
-        if (receiving && (ready[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            ssize_t got = ::recv(state.socket, incoming, sizeof incoming, MSG_DONTWAIT);
-            if (got > 0) {
-                self.queues_->Deliver(incoming, static_cast<int>(got));
-            } else if (got == 0 || !Interrupted()) {
-                receiving = false;  // end of stream: reads time out from now on
-            }
-        }
-        if (sending && (ready[1].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
-            ssize_t put = ::send(state.socket, outgoing + sent, static_cast<size_t>(taken - sent),
-                                 MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (put > 0) {
-                sent += static_cast<int>(put);
-                lastProgress = TickCountMs();
-            } else if (put == 0 || !Interrupted()) {
-                return;  // a broken link: later writes time out
-            }
+TcpPort::IoEvents TcpPort::AwaitIo(bool receiving, bool sending, int waitMs) {
+    Socket& socket = *socket_;
+    pollfd ready[2] = {{socket.wakeRead, POLLIN, 0}, {socket.fd, 0, 0}};
+    ready[1].events = static_cast<short>((receiving ? POLLIN : 0) | (sending ? POLLOUT : 0));
+    if (ready[1].events == 0) {
+        ready[1].fd = -1;  // a closed stream would report hang-up for ever
+    }
+    IoEvents events;
+    int result = ::poll(ready, 2, waitMs);
+    if (result < 0) {
+        events.failed = errno != EINTR;
+        return events;
+    }
+    events.stalled = result == 0 && sending;
+    if (ready[0].revents != 0) {
+        char drain[64];
+        while (::read(socket.wakeRead, drain, sizeof drain) > 0) {
         }
     }
+    events.readable = (ready[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    events.writable = (ready[1].revents & (POLLOUT | POLLHUP | POLLERR)) != 0;
+    return events;
+}
+
+int TcpPort::ReceiveSome(uint8_t* into, int capacity) {
+    ssize_t got = ::recv(socket_->fd, into, static_cast<size_t>(capacity), MSG_DONTWAIT);
+    if (got > 0) {
+        return static_cast<int>(got);
+    }
+    return got < 0 && Interrupted() ? 0 : -1;
+}
+
+int TcpPort::SendSome(const uint8_t* bytes, int count) {
+    ssize_t put =
+        ::send(socket_->fd, bytes, static_cast<size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (put > 0) {
+        return static_cast<int>(put);
+    }
+    return put < 0 && Interrupted() ? 0 : -1;
 }
 
 }  // namespace zentrik

@@ -2,181 +2,132 @@
 // WSAWaitForMultipleEvents until the socket or the wake-up event is signalled.
 #include <winsock2.h>
 
-#include <atomic>
-
-#include "comm/runtime.h"
 #include "comm/tcp_port.h"
-#include "comm/tcp_queues.h"
 
 namespace zentrik {
-namespace {
 
-constexpr int kBlock = 2048;
-// Output the peer has not taken for this long ends the I/O thread.
-constexpr int kSendStallMs = 5000;
-
-}  // namespace
-
-struct TcpPort::State {
+struct TcpPort::Socket {
+    bool winsockStarted = false;
     SOCKET socket = INVALID_SOCKET;
     WSAEVENT socketEvent = WSA_INVALID_EVENT;
     WSAEVENT wakeEvent = WSA_INVALID_EVENT;
-    std::atomic<bool> ioStop{false};
-    std::unique_ptr<Thread> ioThread;
+    // FD_WRITE is signalled once, when room comes back after a full send.
+    bool writable = true;
 
-    // Releases what an open made, then the Winsock start-up itself.
-    void CloseAll() {
+    // Releases what Connect made, then the Winsock start-up itself.
+    ~Socket() {
         if (socket != INVALID_SOCKET) {
             ::closesocket(socket);
-            socket = INVALID_SOCKET;
         }
-        for (WSAEVENT* event : {&socketEvent, &wakeEvent}) {
-            if (*event != WSA_INVALID_EVENT) {
-                ::WSACloseEvent(*event);
-                *event = WSA_INVALID_EVENT;
+        for (WSAEVENT event : {socketEvent, wakeEvent}) {
+            if (event != WSA_INVALID_EVENT) {
+                ::WSACloseEvent(event);
             }
         }
-        ::WSACleanup();
+        if (winsockStarted) {
+            ::WSACleanup();
+        }
     }
 };
 
-TcpPort::TcpPort(ParameterMap parameters, bool& ok) : state_(new State) {
-    Start(parameters);
-    open_ = Connect();
-    ok = open_;
+void TcpPort::SocketDeleter::operator()(Socket* socket) const {
+    delete socket;
 }
 
-TcpPort::~TcpPort() {
-    Close();
-}
-
-bool TcpPort::Connect() {
+OpenFailure TcpPort::Connect(uint32_t address, uint16_t port) {
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
-    remote.sin_addr.s_addr = ::inet_addr(remoteIp_.c_str());
-    // An address that does not parse would turn into the broadcast address,
-    // and a port outside 1..65535 into some other port.
-    if (remote.sin_addr.s_addr == INADDR_NONE || remotePort_ < 1 || remotePort_ > 65535) {
-        return false;
-    }
-    remote.sin_port = ::htons(static_cast<u_short>(remotePort_));
+    remote.sin_addr.s_addr = ::htonl(address);
+    remote.sin_port = ::htons(port);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = ::htonl(INADDR_ANY);
     local.sin_port = ::htons(0);
 
+    socket_.reset(new Socket);
+    Socket& socket = *socket_;
     WSADATA data;
     if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        return false;  // nothing to clean up
+        return OpenFailure::kSystemRefused;
     }
-    State& state = *state_;
+    socket.winsockStarted = true;
     if (LOBYTE(data.wVersion) != 2 || HIBYTE(data.wVersion) != 2) {
-        state.CloseAll();
-        return false;
+        return OpenFailure::kSystemRefused;
     }
-    state.socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (state.socket == INVALID_SOCKET ||
-        ::bind(state.socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(state.socket, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
-        state.CloseAll();
-        return false;
+    socket.socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket.socket == INVALID_SOCKET ||
+        ::bind(socket.socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return OpenFailure::kSystemRefused;
+    }
+    if (::connect(socket.socket, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        return OpenFailure::kNotFound;
     }
     // From here on the socket is non-blocking and signals socketEvent.
-    state.socketEvent = ::WSACreateEvent();
-    state.wakeEvent = ::WSACreateEvent();
-    if (state.socketEvent == WSA_INVALID_EVENT || state.wakeEvent == WSA_INVALID_EVENT ||
-        ::WSAEventSelect(state.socket, state.socketEvent, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
-        state.CloseAll();
-        return false;
+    socket.socketEvent = ::WSACreateEvent();
+    socket.wakeEvent = ::WSACreateEvent();
+    if (socket.socketEvent == WSA_INVALID_EVENT || socket.wakeEvent == WSA_INVALID_EVENT ||
+        ::WSAEventSelect(socket.socket, socket.socketEvent, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
+        return OpenFailure::kSystemRefused;
     }
-    // Emptied before the thread starts, so no byte of the new link is lost.
-    queues_->ClearReceived();
-    state.ioStop = false;
-    state.ioThread.reset(new Thread(&TcpPort::IoLoop, this));
-    return true;
-}
-
-void TcpPort::Disconnect() {
-    state_->ioStop = true;
-    WakeIoThread();
-    state_->ioThread.reset();  // waits for the loop to end
-    state_->CloseAll();
+    return OpenFailure::kNone;
 }
 
 void TcpPort::WakeIoThread() {
-    if (state_->wakeEvent != WSA_INVALID_EVENT) {
-        ::WSASetEvent(state_->wakeEvent);
-    }
+    ::WSASetEvent(socket_->wakeEvent);
 }
 
-void TcpPort::IoLoop(void* port) {
-    TcpPort& self = *static_cast<TcpPort*>(port);
-    State& state = *self.state_;
-    char incoming[kBlock];
-    uint8_t outgoing[kBlock];
-    int sent = 0;
-    int taken = 0;
-    bool receiving = true;
-    bool writable = true;
-    uint32_t lastProgress = 0;
-
-    while (!state.ioStop) {
-        if (sent == taken) {
-            sent = 0;
-            taken = self.queues_->TakeOutgoing(outgoing, kBlock);
-            lastProgress = TickCountMs();
-        }
-        const bool sending = sent < taken;
-        DWORD waitMs = WSA_INFINITE;
-        if (sending) {
-            int32_t left = TimeLeftMs(lastProgress, kSendStallMs, TickCountMs());
-            waitMs = writable || left <= 0 ? 0 : static_cast<DWORD>(left);
-        }
-        WSAEVENT events[2] = {state.wakeEvent, state.socketEvent};
-        DWORD woken = ::WSAWaitForMultipleEvents(2, events, FALSE, waitMs, FALSE);
-        if (woken == WSA_WAIT_FAILED) {
-            return;
-        }
-        if (woken == WSA_WAIT_TIMEOUT && sending && !writable) {
-            return;  // the peer has taken nothing for too long
-        }
-        ::WSAResetEvent(state.wakeEvent);
-        WSANETWORKEVENTS happened{};
-        if (::WSAEnumNetworkEvents(state.socket, state.socketEvent, &happened) != 0) {
-            return;
-        }
-        if ((happened.lNetworkEvents & FD_WRITE) != 0) {
-            writable = true;
-        }
-        if (receiving && (happened.lNetworkEvents & (FD_READ | FD_CLOSE)) != 0) {
-            for (;;) {
-                int got = ::recv(state.socket, incoming, sizeof incoming, 0);
-                if (got > 0) {
-                    self.queues_->Deliver(reinterpret_cast<uint8_t*>(incoming), got);
-                    continue;
-                }
-                if (got == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK) {
-                    // End of stream: reads time out from now on, and the
-                    // socket no longer reports it.
-                    receiving = false;
-                    ::WSAEventSelect(state.socket, state.socketEvent, FD_WRITE);
-                }
-                break;
-            }
-        }
-        if (sending && writable) {
-            int put = ::send(state.socket, reinterpret_cast<const char*>(outgoing + sent),
-                             taken - sent, 0);
-            if (put > 0) {
-                sent += put;
-                lastProgress = TickCountMs();
-            } else if (put == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
-                writable = false;  // FD_WRITE tells when there is room again
-            } else {
-                return;  // a broken link: later writes time out
-            }
-        }
+TcpPort::IoEvents TcpPort::AwaitIo(bool, bool sending, int waitMs) {
+    Socket& socket = *socket_;
+    IoEvents events;
+    DWORD wait = waitMs < 0 ? WSA_INFINITE : static_cast<DWORD>(waitMs);
+    if (sending && socket.writable) {
+        wait = 0;  // only collect what has happened; there is room to send
     }
+    WSAEVENT handles[2] = {socket.wakeEvent, socket.socketEvent};
+    DWORD woken = ::WSAWaitForMultipleEvents(2, handles, FALSE, wait, FALSE);
+    if (woken == WSA_WAIT_FAILED) {
+        events.failed = true;
+        return events;
+    }
+    events.stalled = woken == WSA_WAIT_TIMEOUT && sending && !socket.writable;
+    ::WSAResetEvent(socket.wakeEvent);
+    WSANETWORKEVENTS happened{};
+    if (::WSAEnumNetworkEvents(socket.socket, socket.socketEvent, &happened) != 0) {
+        events.failed = true;
+        return events;
+    }
+    if ((happened.lNetworkEvents & FD_WRITE) != 0) {
+        socket.writable = true;
+    }
+    events.readable = (happened.lNetworkEvents & (FD_READ | FD_CLOSE)) != 0;
+    events.writable = socket.writable;
+    return events;
+}
+
+int TcpPort::ReceiveSome(uint8_t* into, int capacity) {
+    int got = ::recv(socket_->socket, reinterpret_cast<char*>(into), capacity, 0);
+    if (got > 0) {
+        return got;
+    }
+    if (got == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+        return 0;
+    }
+    // End of stream: the socket no longer reports it, or it would wake the
+    // thread for ever.
+    ::WSAEventSelect(socket_->socket, socket_->socketEvent, FD_WRITE);
+    return -1;
+}
+
+int TcpPort::SendSome(const uint8_t* bytes, int count) {
+    int put = ::send(socket_->socket, reinterpret_cast<const char*>(bytes), count, 0);
+    if (put > 0) {
+        return put;
+    }
+    if (put == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+        socket_->writable = false;  // FD_WRITE tells when there is room again
+        return 0;
+    }
+    return -1;
 }
 
 }  // namespace zentrik

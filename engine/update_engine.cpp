@@ -3,9 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include "comm/link_settings.h"
+#include "comm/open_port.h"
 #include "comm/runtime.h"
-#include "comm/serial_port.h"
-#include "comm/tcp_port.h"
 #include "engine/command_channel.h"
 #include "engine/downloads.h"
 #include "engine/firmware_buffer.h"
@@ -27,13 +27,6 @@ const char kPortOpened[] = "Port is opened!\r\n";
 const char kFileInvalid[] = "**Failed** File is Invalid!\r\n";
 const char kFormatError[] = "**Failed** update file format error!\r\n";
 const char kFinished[] = "File download finished!\r\n";
-
-std::unique_ptr<Port> ConstructTransport(bool serial, const ParameterMap& parameters, bool& ok) {
-    if (serial) {
-        return std::unique_ptr<Port>(new SerialPort(parameters, ok));
-    }
-    return std::unique_ptr<Port>(new TcpPort(parameters, ok));
-}
 
 // The path as a slot holds it (null reads as empty), or null after the
 // failure text when it does not fit.
@@ -85,13 +78,8 @@ int UpdateEngine::OpenLink(const char* connection, const char* firmwarePath) {
         reporter_.Text(kNotEnoughMemory);
         return -1;
     }
-    std::vector<std::string> kind = SplitString(connection != nullptr ? connection : "", "|");
-    if (kind.size() < 2 || (kind[0] != "com" && kind[0] != "tcp")) {
-        reporter_.Text(kParameterError);
-        return -1;
-    }
-    std::vector<std::string> address = SplitString(kind[1], ":");
-    if (address.size() < 2) {
+    const ParsedLink link = ParseConnectionString(connection != nullptr ? connection : "");
+    if (link.syntax != LinkSyntax::kOk) {
         reporter_.Text(kParameterError);
         return -1;
     }
@@ -99,24 +87,9 @@ int UpdateEngine::OpenLink(const char* connection, const char* firmwarePath) {
     if (firmwarePath == nullptr) {
         return -1;
     }
-
-    const bool serial = kind[0] == "com";
-    ParameterMap parameters;
-    if (serial) {
-        parameters["mode"] = "direct";
-        parameters["name"] = address[0];
-        parameters["baud"] = address[1];
-    } else {
-        parameters["mode"] = "client";
-        parameters["remote_ip"] = address[0];
-        parameters["remote_port"] = address[1];
-    }
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        bool ok = false;
-        std::unique_ptr<Port> port = ConstructTransport(serial, parameters, ok);
-        if (ok) {
-            return FillSlot(slot, std::move(port), firmwarePath);
-        }
+    OpenedPort opened = OpenPort(link.settings, kOpenAttempts);
+    if (opened.port) {
+        return FillSlot(slot, std::move(opened.port), firmwarePath);
     }
     reporter_.Text(kConnectionError);
     return -1;

@@ -87,10 +87,6 @@ bool SimPort::Reopen() {
     return true;
 }
 
-Port* SimPort::TakeConnection(const ParameterMap&, int) {
-    return nullptr;
-}
-
 int SimPort::SetBaudRate(int rate) {
     if (rate <= 0) {
         return -1;

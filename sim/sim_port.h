@@ -19,15 +19,15 @@ class SimPort : public Port {
     explicit SimPort(std::shared_ptr<SimulatedAdapter> adapter, int lineRate = 115200);
     ~SimPort() override;
 
-    void Close() override;
+    // Ends the link; a blocked Read returns false.
+    void Close();
     bool Read(unsigned char* buffer, int count, int timeoutMs) override;
     bool Write(const unsigned char* buffer, int count, int timeoutMs) override;
     void ClearInput() override;
     int PendingInput() override;
-    bool IsOpen() override;
+    bool IsOpen();
     // Opens the link again after Close or a dropped link.
-    bool Reopen() override;
-    Port* TakeConnection(const ParameterMap& parameters, int timeoutMs) override;
+    bool Reopen();
     // 1, or -1 for a rate that is not positive.
     int SetBaudRate(int rate) override;
 

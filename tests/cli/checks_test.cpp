@@ -26,6 +26,8 @@ TEST(LinkCheckTest, SortsLinksIntoGoodEngineRefusedAndRefusedHere) {
         {"COM|COM3:9600", kEngineRefuses},
         {"usb|COM3:9600", kEngineRefuses},
         {"tcp|10.0.0.1", kEngineRefuses},
+        {"com|COM3|x:115200", kEngineRefuses},
+        {"|com|COM3:9600", kEngineRefuses},
         {"com|COM3:", kRefusedHere},
         {"com|:115200", kRefusedHere},
         {"com|COM3:fast", kRefusedHere},

@@ -17,8 +17,8 @@ namespace {
 using testing::PtyPair;
 using testing::ScratchDir;
 
-ParameterMap Parameters(const std::string& name, const std::string& baud = "115200") {
-    return {{"mode", "direct"}, {"name", name}, {"baud", baud}};
+std::unique_ptr<SerialPort> Open(const std::string& name, int rate = 115200) {
+    return SerialPort::Open({name, rate}).port;
 }
 
 TEST(SerialPortPosixTest, SetsARawEightBitLineWithoutFlowControl) {
@@ -32,9 +32,8 @@ TEST(SerialPortPosixTest, SetsARawEightBitLineWithoutFlowControl) {
     cooked.c_cflag |= PARENB | CSTOPB | CRTSCTS | HUPCL;
     ASSERT_EQ(tcsetattr(pty.SlaveFd(), TCSANOW, &cooked), 0);
 
-    bool ok = false;
-    SerialPort port(Parameters(pty.SlavePath()), ok);
-    ASSERT_TRUE(ok);
+    auto port = Open(pty.SlavePath());
+    ASSERT_TRUE(port);
     termios line{};
     ASSERT_EQ(tcgetattr(pty.SlaveFd(), &line), 0);
     EXPECT_EQ(line.c_iflag, 0u);
@@ -51,58 +50,56 @@ TEST(SerialPortPosixTest, SetsARawEightBitLineWithoutFlowControl) {
 TEST(SerialPortPosixTest, TakesRatesOutsideTheStandardTable) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    bool ok = false;
-    SerialPort port(Parameters(pty.SlavePath(), "250000"), ok);
-    ASSERT_TRUE(ok);
+    auto port = Open(pty.SlavePath(), 250000);
+    ASSERT_TRUE(port);
     EXPECT_EQ(pty.LineSpeed(), 250000);
-    EXPECT_EQ(port.SetBaudRate(2000000), 1);
+    EXPECT_EQ(port->SetBaudRate(2000000), 1);
     EXPECT_EQ(pty.LineSpeed(), 2000000);
-    EXPECT_EQ(port.SetBaudRate(31250), 1);
+    EXPECT_EQ(port->SetBaudRate(31250), 1);
     EXPECT_EQ(pty.LineSpeed(), 31250);
 }
 
 TEST(SerialPortPosixTest, ClearInputAlsoEmptiesTheDriverQueue) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    bool ok = false;
-    SerialPort port(Parameters(pty.SlavePath()), ok);
-    ASSERT_TRUE(ok);
+    auto port = Open(pty.SlavePath());
+    ASSERT_TRUE(port);
     pty.Send("stale");
     ASSERT_TRUE(pty.SlaveHasInput(2000));
-    port.ClearInput();
+    EXPECT_EQ(port->PendingInput(), 5);
+    port->ClearInput();
     EXPECT_FALSE(pty.SlaveHasInput(0));
+    EXPECT_EQ(port->PendingInput(), 0);
     pty.Send("n");
     unsigned char byte = 0;
-    EXPECT_TRUE(port.Read(&byte, 1, 2000));
+    EXPECT_TRUE(port->Read(&byte, 1, 2000));
     EXPECT_EQ(byte, 'n');
 }
 
 TEST(SerialPortPosixTest, ZeroTimeOutStillTakesBytesAlreadyThere) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    bool ok = false;
-    SerialPort port(Parameters(pty.SlavePath()), ok);
-    ASSERT_TRUE(ok);
+    auto port = Open(pty.SlavePath());
+    ASSERT_TRUE(port);
     pty.Send("w");
     ASSERT_TRUE(pty.SlaveHasInput(2000));
     unsigned char byte = 0;
-    EXPECT_TRUE(port.Read(&byte, 1, 0));
+    EXPECT_TRUE(port->Read(&byte, 1, 0));
     EXPECT_EQ(byte, 'w');
-    EXPECT_FALSE(port.Read(&byte, 1, 0));
+    EXPECT_FALSE(port->Read(&byte, 1, 0));
 }
 
 TEST(SerialPortPosixTest, HangUpFailsReadsAtOnceInsteadOfSpinning) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    bool ok = false;
-    SerialPort port(Parameters(pty.SlavePath()), ok);
-    ASSERT_TRUE(ok);
+    auto port = Open(pty.SlavePath());
+    ASSERT_TRUE(port);
     pty.HangUp();
     unsigned char byte = 0;
     uint32_t start = TickCountMs();
-    EXPECT_FALSE(port.Read(&byte, 1, 10000));
+    EXPECT_FALSE(port->Read(&byte, 1, 10000));
     EXPECT_LT(TickCountMs() - start, 5000u);
-    EXPECT_FALSE(port.Write(&byte, 1, 10000));
+    EXPECT_FALSE(port->Write(&byte, 1, 10000));
     EXPECT_LT(TickCountMs() - start, 5000u);
 }
 
@@ -117,24 +114,32 @@ TEST(SerialPortPosixTest, DevicePathsUpToSixtyThreeCharacters) {
     std::string tooLong = longest + "x";
     ASSERT_EQ(symlink(pty.SlavePath().c_str(), longest.c_str()), 0);
     ASSERT_EQ(symlink(pty.SlavePath().c_str(), tooLong.c_str()), 0);
-    bool ok = true;
-    { SerialPort port(Parameters(tooLong), ok); }
-    EXPECT_FALSE(ok);
-    SerialPort port(Parameters(longest), ok);
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(SerialPort::Open({tooLong, 115200}).failure, OpenFailure::kBadSettings);
+    EXPECT_TRUE(Open(longest));
 }
 
-TEST(SerialPortPosixTest, FilesThatAreNoTerminalDoNotOpen) {
+TEST(SerialPortPosixTest, WhatIsNoSerialLineDoesNotOpen) {
     ScratchDir dir;
     std::string file = dir.File("plain");
     {
         std::FILE* created = std::fopen(file.c_str(), "w");
         std::fclose(created);
     }
-    for (const std::string& name : {file, dir.path().string(), std::string("/dev/null")}) {
-        bool ok = true;
-        SerialPort port(Parameters(name), ok);
-        EXPECT_FALSE(ok) << name;
+    struct Case {
+        std::string name;
+        OpenFailure failure;
+    };
+    const Case cases[] = {
+        {file, OpenFailure::kLineRefused},
+        {dir.path().string(), OpenFailure::kLineRefused},
+        {"/dev/null", OpenFailure::kLineRefused},
+        {dir.File("missing"), OpenFailure::kNotFound},
+        {"", OpenFailure::kNotFound},
+    };
+    for (const Case& c : cases) {
+        OpenResult<SerialPort> opened = SerialPort::Open({c.name, 115200});
+        EXPECT_FALSE(opened.port) << c.name;
+        EXPECT_EQ(opened.failure, c.failure) << c.name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/open_port.h"
 #include "comm/runtime.h"
 #include "comm/traffic_log.h"
 #include "log_lines.h"
@@ -33,18 +34,24 @@ class SerialPortTest : public ::testing::Test {
         }
     }
 
-    ParameterMap Parameters(const std::string& baud) { return Named(peer_->PortName(), baud); }
+    SerialSettings Settings(int rate = 115200) { return {peer_->PortName(), rate}; }
 
-    static ParameterMap Named(const std::string& name, const std::string& baud) {
-        return {{"mode", "direct"}, {"name", name}, {"baud", baud}};
+    // Null, with a failure noted, when the port does not open.
+    std::unique_ptr<SerialPort> Open(int rate = 115200) {
+        std::unique_ptr<SerialPort> port = SerialPort::Open(Settings(rate)).port;
+        EXPECT_TRUE(port) << "opening " << peer_->PortName() << " at " << rate;
+        return port;
     }
 
-    std::unique_ptr<SerialPort> Open(const std::string& baud = "115200") {
-        bool ok = false;
-        std::unique_ptr<SerialPort> port(new SerialPort(Parameters(baud), ok));
-        EXPECT_TRUE(ok) << "opening " << peer_->PortName() << " at " << baud;
-        EXPECT_TRUE(port->IsOpen());
-        return port;
+    // Waits (bounded) until the port holds count received bytes.
+    static bool AwaitPending(Port& port, int count) {
+        for (int waited = 0; waited < 5000; waited += 5) {
+            if (port.PendingInput() >= count) {
+                return port.PendingInput() == count;
+            }
+            SleepMs(5);
+        }
+        return false;
     }
 
     static bool Write(Port& port, const std::string& bytes, int timeoutMs = 2000) {
@@ -66,14 +73,13 @@ class SerialPortTest : public ::testing::Test {
 
 TEST_F(SerialPortTest, MovesBytesBothWays) {
     auto port = Open();
+    ASSERT_TRUE(port);
     EXPECT_TRUE(Write(*port, "ATI\r"));
     EXPECT_EQ(peer_->Receive(4, 2000), "ATI\r");
     peer_->Send("ELM327 v1.5\r\r>");
     EXPECT_EQ(Read(*port, 5), "ELM32");
     EXPECT_EQ(Read(*port, 1), "7");  // served from what already came
     EXPECT_EQ(Read(*port, 8), " v1.5\r\r>");
-    EXPECT_EQ(port->PendingInput(), 0);
-    EXPECT_EQ(port->TakeConnection(ParameterMap(), 100), nullptr);
 }
 
 // A cooked line would turn CR into LF, swallow XON/XOFF or act on ^C.
@@ -83,6 +89,7 @@ TEST_F(SerialPortTest, PassesEveryByteValueUnchanged) {
         all += static_cast<char>(value);
     }
     auto port = Open();
+    ASSERT_TRUE(port);
     EXPECT_TRUE(Write(*port, all));
     EXPECT_EQ(peer_->Receive(256, 3000), all);
     peer_->Send(all);
@@ -91,13 +98,13 @@ TEST_F(SerialPortTest, PassesEveryByteValueUnchanged) {
 
 TEST_F(SerialPortTest, SilentReadFailsAtItsDeadlineAndLaterBytesWait) {
     auto port = Open();
+    ASSERT_TRUE(port);
     unsigned char byte = 0;
     uint32_t start = TickCountMs();
     EXPECT_FALSE(port->Read(&byte, 1, 2000));
     uint32_t elapsed = TickCountMs() - start;
     EXPECT_GE(elapsed, 2000u);
     EXPECT_LT(elapsed, 6000u);
-    EXPECT_TRUE(port->IsOpen());
     // Bytes that come after a failed Read are there for the next one.
     peer_->Send("z");
     EXPECT_EQ(Read(*port, 1), "z");
@@ -105,6 +112,7 @@ TEST_F(SerialPortTest, SilentReadFailsAtItsDeadlineAndLaterBytesWait) {
 
 TEST_F(SerialPortTest, ByteArrivingBeforeTheDeadlineIsDelivered) {
     auto port = Open();
+    ASSERT_TRUE(port);
     peer_->Send("k", 1500);
     uint32_t start = TickCountMs();
     EXPECT_EQ(Read(*port, 1, 2000), "k");
@@ -113,6 +121,7 @@ TEST_F(SerialPortTest, ByteArrivingBeforeTheDeadlineIsDelivered) {
 
 TEST_F(SerialPortTest, PartlyArrivedBlockFailsAtTheDeadline) {
     auto port = Open();
+    ASSERT_TRUE(port);
     peer_->Send("ab");
     uint32_t start = TickCountMs();
     EXPECT_EQ(Read(*port, 3, 300), "<failed>");
@@ -121,6 +130,7 @@ TEST_F(SerialPortTest, PartlyArrivedBlockFailsAtTheDeadline) {
 
 TEST_F(SerialPortTest, CountsOfZeroAndBelow) {
     auto port = Open();
+    ASSERT_TRUE(port);
     unsigned char byte = 0;
     EXPECT_TRUE(port->Read(&byte, 0, 0));
     EXPECT_TRUE(port->Read(nullptr, 0, 1000));
@@ -132,40 +142,35 @@ TEST_F(SerialPortTest, CountsOfZeroAndBelow) {
     EXPECT_EQ(peer_->Receive(1, 100), "");
 }
 
+// Pending bytes are those in the driver and those already taken from it.
+TEST_F(SerialPortTest, PendingInputCountsWhatAReadGetsAtOnce) {
+    auto port = Open();
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->PendingInput(), 0);
+    peer_->Send("abc");
+    ASSERT_TRUE(AwaitPending(*port, 3));
+    EXPECT_EQ(Read(*port, 1, 0), "a");  // "bc" came along in the same block
+    EXPECT_EQ(port->PendingInput(), 2);
+    peer_->Send("de");
+    ASSERT_TRUE(AwaitPending(*port, 4));
+    EXPECT_EQ(Read(*port, 4, 0), "bcde");
+    EXPECT_EQ(port->PendingInput(), 0);
+}
+
 TEST_F(SerialPortTest, ClearInputDropsWhatWasAlreadyTaken) {
     auto port = Open();
+    ASSERT_TRUE(port);
     peer_->Send("abc");
     EXPECT_EQ(Read(*port, 1), "a");  // "bc" came along in the same block
     port->ClearInput();
+    EXPECT_EQ(port->PendingInput(), 0);
     peer_->Send("z");
     EXPECT_EQ(Read(*port, 1), "z");
 }
 
-TEST_F(SerialPortTest, ClosedPortRefusesIoUntilReopened) {
-    auto port = Open();
-    port->Close();
-    port->Close();
-    EXPECT_FALSE(port->IsOpen());
-    unsigned char byte = 'x';
-    EXPECT_FALSE(port->Read(&byte, 1, 10));
-    EXPECT_FALSE(port->Read(&byte, 0, 10));
-    EXPECT_FALSE(port->Write(&byte, 1, 10));
-    port->ClearInput();
-    // The rate is kept even though the closed port cannot take it now.
-    EXPECT_EQ(port->SetBaudRate(9600), -1);
-    ASSERT_TRUE(port->Reopen());
-    EXPECT_TRUE(port->IsOpen());
-    EXPECT_EQ(peer_->LineSpeed(), 9600);
-    EXPECT_TRUE(Write(*port, "up"));
-    EXPECT_EQ(peer_->Receive(2, 2000), "up");
-    // Reopening an open port closes it first.
-    ASSERT_TRUE(port->Reopen());
-    peer_->Send("!");
-    EXPECT_EQ(Read(*port, 1), "!");
-}
-
 TEST_F(SerialPortTest, SetBaudRateChangesTheLineSpeed) {
     auto port = Open();
+    ASSERT_TRUE(port);
     EXPECT_EQ(peer_->LineSpeed(), 115200);
     EXPECT_EQ(port->SetBaudRate(2000000), 1);
     EXPECT_EQ(peer_->LineSpeed(), 2000000);
@@ -173,23 +178,34 @@ TEST_F(SerialPortTest, SetBaudRateChangesTheLineSpeed) {
     EXPECT_EQ(peer_->Receive(4, 2000), "fast");
     EXPECT_EQ(port->SetBaudRate(115200), 1);
     EXPECT_EQ(peer_->LineSpeed(), 115200);
-    EXPECT_TRUE(port->IsOpen());
+    EXPECT_TRUE(Write(*port, "slow"));
+    EXPECT_EQ(peer_->Receive(4, 2000), "slow");
 }
 
+// A line at an unknown speed is of no use: the device is closed, every
+// later transfer fails at once, and the device is free for a new open.
 TEST_F(SerialPortTest, RefusedRateClosesThePort) {
-    auto port = Open();
     for (int rate : {0, -9600}) {
-        ASSERT_TRUE(port->Reopen());
+        auto port = Open();
+        ASSERT_TRUE(port);
+        port->ClearInput();  // what the last round's port left unread
+        peer_->Send("x");
+        ASSERT_TRUE(AwaitPending(*port, 1)) << rate;
         EXPECT_EQ(port->SetBaudRate(rate), -1) << rate;
-        EXPECT_FALSE(port->IsOpen());
+        EXPECT_EQ(port->PendingInput(), 0);
+        const uint32_t start = TickCountMs();
+        EXPECT_EQ(Read(*port, 1, 5000), "<failed>");
+        EXPECT_LT(TickCountMs() - start, 2500u);
         EXPECT_FALSE(Write(*port, "x"));
-        EXPECT_FALSE(port->Reopen()) << "the refused rate is the stored one";
+        port->ClearInput();
         EXPECT_EQ(port->SetBaudRate(115200), -1);
     }
-    EXPECT_TRUE(port->Reopen());
+    EXPECT_TRUE(Open());
 }
 
-TEST_F(SerialPortTest, BaudTextIsReadAsItsLeadingNumber) {
+// From the connection string's text to the line: the rate is the text's
+// leading number, and one that is not above 0 touches no device.
+TEST_F(SerialPortTest, RateTextOfTheConnectionStringSetsTheLine) {
     struct Case {
         const char* baud;
         int rate;  // 0: the open must fail
@@ -202,43 +218,45 @@ TEST_F(SerialPortTest, BaudTextIsReadAsItsLeadingNumber) {
         {"-9600", 0},
     };
     for (const Case& c : cases) {
-        bool ok = !c.rate;
-        SerialPort port(Parameters(c.baud), ok);
-        EXPECT_EQ(ok, c.rate != 0) << '"' << c.baud << '"';
-        EXPECT_EQ(port.IsOpen(), ok);
-        if (ok) {
-            EXPECT_EQ(peer_->LineSpeed(), c.rate) << '"' << c.baud << '"';
+        const std::string link = "com|" + peer_->PortName() + ":" + c.baud;
+        OpenedPort opened = OpenPort(ParseConnectionString(link).settings, 3);
+        EXPECT_EQ(opened.port != nullptr, c.rate != 0) << link;
+        if (c.rate != 0) {
+            EXPECT_EQ(peer_->LineSpeed(), c.rate) << link;
+        } else {
+            EXPECT_EQ(opened.failure, OpenFailure::kBadSettings) << link;
         }
     }
 }
 
 TEST_F(SerialPortTest, BadNamesDoNotOpen) {
-    const std::string missing = peer_->PortName() + "9";
-    for (const std::string& name : {std::string(), missing, std::string(64, 'A')}) {
-        bool ok = true;
-        SerialPort port(Named(name, "115200"), ok);
-        EXPECT_FALSE(ok) << '"' << name << '"';
-        EXPECT_FALSE(port.IsOpen());
-        unsigned char byte = 0;
-        EXPECT_FALSE(port.Read(&byte, 1, 10));
-        EXPECT_EQ(port.SetBaudRate(9600), -1);
+    struct Case {
+        std::string name;
+        OpenFailure failure;
+    };
+    const Case cases[] = {
+        {peer_->PortName() + "9", OpenFailure::kNotFound},
+        {std::string(64, 'A'), OpenFailure::kBadSettings},
+    };
+    for (const Case& c : cases) {
+        OpenResult<SerialPort> opened = SerialPort::Open({c.name, 115200});
+        EXPECT_FALSE(opened.port) << c.name;
+        EXPECT_EQ(opened.failure, c.failure) << c.name;
     }
-    bool ok = true;
-    SerialPort noParameters(ParameterMap(), ok);
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(SerialPort::Open({"", 115200}).port);
 }
 
 TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceFails) {
     auto first = Open();
-    bool ok = true;
-    SerialPort second(Parameters("115200"), ok);
-    EXPECT_FALSE(ok);
+    ASSERT_TRUE(first);
+    OpenResult<SerialPort> second = SerialPort::Open(Settings());
+    EXPECT_FALSE(second.port);
+    EXPECT_EQ(second.failure, OpenFailure::kBusy);
     // The failed second open leaves the first one working.
     EXPECT_TRUE(Write(*first, "ok"));
     EXPECT_EQ(peer_->Receive(2, 2000), "ok");
     first.reset();
-    SerialPort third(Parameters("115200"), ok);
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Open());
 }
 
 class LogLevelGuard {
@@ -252,24 +270,23 @@ class LogLevelGuard {
 
 // Runs one short session on the port: open, write, read, an empty read, a
 // rate change, close.
-void RunSession(SerialPeer& peer, const ParameterMap& parameters) {
-    bool ok = false;
-    SerialPort port(parameters, ok);
-    ASSERT_TRUE(ok);
+void RunSession(SerialPeer& peer, const SerialSettings& settings) {
+    std::unique_ptr<SerialPort> port = SerialPort::Open(settings).port;
+    ASSERT_TRUE(port);
     const unsigned char out[] = {'A', 'T'};
-    EXPECT_TRUE(port.Write(out, 2, 1000));
+    EXPECT_TRUE(port->Write(out, 2, 1000));
     peer.Send("\n");
     unsigned char in = 0;
-    EXPECT_TRUE(port.Read(&in, 1, 2000));
-    EXPECT_TRUE(port.Read(&in, 0, 0));
-    EXPECT_EQ(port.SetBaudRate(9600), 1);
+    EXPECT_TRUE(port->Read(&in, 1, 2000));
+    EXPECT_TRUE(port->Read(&in, 0, 0));
+    EXPECT_EQ(port->SetBaudRate(9600), 1);
 }
 
 TEST_F(SerialPortTest, LogsNothingAtLevelsUpToTwo) {
     ScratchDir dir(true);
     for (int level : {0, 1, 2}) {
         LogLevelGuard guard(level);
-        RunSession(*peer_, Parameters("115200"));
+        RunSession(*peer_, Settings());
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -277,7 +294,7 @@ TEST_F(SerialPortTest, LogsNothingAtLevelsUpToTwo) {
 TEST_F(SerialPortTest, LogsTheSessionAtLevelThree) {
     ScratchDir dir(true);
     LogLevelGuard guard(3);
-    RunSession(*peer_, Parameters("115200abc"));
+    RunSession(*peer_, Settings());
     const std::string name = peer_->PortName();
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator("RovizuzodEzazodlog")) {
@@ -299,13 +316,11 @@ TEST_F(SerialPortTest, LogsTheSessionAtLevelThree) {
 TEST_F(SerialPortTest, FailedOpenAndRefusedRateLogNoClosing) {
     ScratchDir dir(true);
     LogLevelGuard guard(3);
-    bool ok = true;
-    { SerialPort refused(Parameters("0"), ok); }
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(SerialPort::Open(Settings(0)).port);
     {
-        SerialPort port(Parameters("115200"), ok);
-        ASSERT_TRUE(ok);
-        EXPECT_EQ(port.SetBaudRate(0), -1);
+        auto port = Open();
+        ASSERT_TRUE(port);
+        EXPECT_EQ(port->SetBaudRate(0), -1);
     }
     std::vector<std::string> lines;
     for (const auto& entry : std::filesystem::directory_iterator("RovizuzodEzazodlog")) {
@@ -320,7 +335,7 @@ TEST_F(SerialPortTest, UnwritableLogLeavesThePortWorking) {
     LogLevelGuard guard(3);
     // A plain file where the log directory should be: no log can be opened.
     { std::ofstream blocker("RovizuzodEzazodlog"); }
-    RunSession(*peer_, Parameters("115200"));
+    RunSession(*peer_, Settings());
     EXPECT_TRUE(std::filesystem::is_regular_file("RovizuzodEzazodlog"));
     EXPECT_EQ(std::filesystem::file_size("RovizuzodEzazodlog"), 0u);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "comm/open_port.h"
 #include "comm/runtime.h"
 #include "support/tcp_listener.h"
 
@@ -13,10 +14,6 @@ namespace zentrik {
 namespace {
 
 using testing::TcpListener;
-
-ParameterMap Parameters(const std::string& port, const std::string& ip = "127.0.0.1") {
-    return {{"mode", "client"}, {"remote_ip", ip}, {"remote_port", port}};
-}
 
 bool Write(Port& port, const std::string& bytes, int timeoutMs = 2000) {
     return port.Write(reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -55,10 +52,8 @@ class TcpPortTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(peer_.ok());
-        bool ok = false;
-        port_.reset(new TcpPort(Parameters(peer_.PortText()), ok));
-        ASSERT_TRUE(ok);
-        ASSERT_TRUE(port_->IsOpen());
+        port_ = TcpPort::Open({"127.0.0.1", peer_.Port()}).port;
+        ASSERT_TRUE(port_);
         ASSERT_TRUE(peer_.Accept(5000));
     }
 
@@ -74,7 +69,6 @@ TEST_F(TcpPortTest, MovesBytesBothWays) {
     EXPECT_EQ(Read(*port_, 8), " v1.5\r\r>");
     EXPECT_EQ(port_->SetBaudRate(2000000), 1);
     EXPECT_EQ(port_->SetBaudRate(-1), 1);
-    EXPECT_EQ(port_->TakeConnection(ParameterMap(), 1000), nullptr);
 }
 
 TEST_F(TcpPortTest, LargeBlocksArriveWholeAndInOrder) {
@@ -126,40 +120,13 @@ TEST_F(TcpPortTest, ClearInputDropsReceivedBytesOnly) {
 TEST(TcpPortStallTest, TimedOutWriteStaysQueuedAndGoesOutLater) {
     TcpListener peer(4096);
     ASSERT_TRUE(peer.ok());
-    bool ok = false;
-    TcpPort port(Parameters(peer.PortText()), ok);
-    ASSERT_TRUE(ok);
+    auto port = TcpPort::Open({"127.0.0.1", peer.Port()}).port;
+    ASSERT_TRUE(port);
     ASSERT_TRUE(peer.Accept(5000));
     const std::string big = Pattern(6 << 20);
-    EXPECT_FALSE(Write(port, big, 300));
-    EXPECT_FALSE(Write(port, "tail", 0));
+    EXPECT_FALSE(Write(*port, big, 300));
+    EXPECT_FALSE(Write(*port, "tail", 0));
     EXPECT_EQ(peer.Receive(big.size() + 4, 30000), big + "tail");
-}
-
-TEST_F(TcpPortTest, ClosedPortKeepsItsQueues) {
-    peer_.Send("xy");
-    ASSERT_TRUE(AwaitPending(*port_, 2));
-    port_->Close();
-    port_->Close();
-    EXPECT_FALSE(port_->IsOpen());
-    // Bytes received before the close can still be read.
-    EXPECT_EQ(Read(*port_, 2), "xy");
-    EXPECT_EQ(Read(*port_, 1, 50), "<failed>");
-    // Bytes written while closed wait for the next connection.
-    EXPECT_FALSE(Write(*port_, "queued", 50));
-    ASSERT_TRUE(port_->Reopen());
-    ASSERT_TRUE(peer_.Accept(5000));
-    EXPECT_EQ(peer_.Receive(6, 2000), "queued");
-    peer_.Send("again");
-    EXPECT_EQ(Read(*port_, 5), "again");
-}
-
-TEST_F(TcpPortTest, ReopenMakesANewConnection) {
-    ASSERT_TRUE(port_->Reopen());
-    EXPECT_TRUE(port_->IsOpen());
-    ASSERT_TRUE(peer_.Accept(5000));
-    EXPECT_TRUE(Write(*port_, "new"));
-    EXPECT_EQ(peer_.Receive(3, 2000), "new");
 }
 
 TEST_F(TcpPortTest, PeerClosingMakesReadsTimeOut) {
@@ -169,53 +136,52 @@ TEST_F(TcpPortTest, PeerClosingMakesReadsTimeOut) {
     uint32_t start = TickCountMs();
     EXPECT_EQ(Read(*port_, 1, 300), "<failed>");
     EXPECT_GE(TickCountMs() - start, 300u);
-    EXPECT_TRUE(port_->IsOpen());
     port_.reset();  // stops a thread that has seen the end of the stream
 }
 
 TEST(TcpPortOpenTest, FailsForBadOrUnreachableEndpoints) {
     TcpListener closed;
     ASSERT_TRUE(closed.ok());
-    const std::string refusedPort = closed.PortText();
+    const int refusedPort = closed.Port();
     closed.CloseListener();  // nothing listens there any more
 
     TcpListener open;
     ASSERT_TRUE(open.ok());
     struct Case {
-        std::string ip;
-        std::string port;
+        std::string address;
+        int port;
+        OpenFailure failure;
     };
     const Case cases[] = {
-        {"127.0.0.1", refusedPort},
-        {"127.0.0.1", "not a number"},
-        {"127.0.0.1", ""},
-        {"127.0.0.1", "0"},
-        {"127.0.0.1", "-1"},
-        {"127.0.0.1", std::to_string(open.Port() + 65536)},  // would wrap onto a live port
-        {"not.an.address", open.PortText()},
-        {"", open.PortText()},
+        {"127.0.0.1", refusedPort, OpenFailure::kNotFound},
+        {"127.0.0.1", 0, OpenFailure::kBadSettings},
+        {"127.0.0.1", -1, OpenFailure::kBadSettings},
+        // Would wrap onto the live port.
+        {"127.0.0.1", open.Port() + 65536, OpenFailure::kBadSettings},
+        {"not.an.address", open.Port(), OpenFailure::kBadSettings},
+        {"", open.Port(), OpenFailure::kBadSettings},
+        {"255.255.255.255", open.Port(), OpenFailure::kBadSettings},
     };
     for (const Case& c : cases) {
-        bool ok = true;
-        TcpPort port(Parameters(c.port, c.ip), ok);
-        EXPECT_FALSE(ok) << c.ip << ":" << c.port;
-        EXPECT_FALSE(port.IsOpen());
-        unsigned char byte = 0;
-        EXPECT_FALSE(port.Read(&byte, 1, 10));
+        OpenResult<TcpPort> opened = TcpPort::Open({c.address, c.port});
+        EXPECT_FALSE(opened.port) << c.address << ":" << c.port;
+        EXPECT_EQ(opened.failure, c.failure) << c.address << ":" << c.port;
     }
     EXPECT_FALSE(open.Accept(0));
-    bool ok = true;
-    TcpPort noParameters(ParameterMap(), ok);
-    EXPECT_FALSE(ok);
 }
 
-TEST(TcpPortOpenTest, PortTextIsReadAsItsLeadingNumber) {
+// The connection string's text reaches the listener, read as the link reads it.
+TEST(TcpPortOpenTest, ConnectionStringReachesTheListener) {
     TcpListener peer;
     ASSERT_TRUE(peer.ok());
-    bool ok = false;
-    TcpPort port(Parameters(" " + peer.PortText() + "xyz"), ok);
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(peer.Accept(5000));
+    for (const char* address : {"127.0.0.1", "127.1", "0x7f.0.0.1"}) {
+        const std::string link = std::string("tcp|") + address + ": " + peer.PortText() + "xyz";
+        OpenedPort opened = OpenPort(ParseConnectionString(link).settings, 3);
+        ASSERT_TRUE(opened.port) << link;
+        EXPECT_TRUE(peer.Accept(5000)) << link;
+        EXPECT_TRUE(Write(*opened.port, "hi"));
+        EXPECT_EQ(peer.Receive(2, 2000), "hi");
+    }
 }
 
 }  // namespace

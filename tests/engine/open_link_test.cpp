@@ -16,14 +16,10 @@ using testing::RecordingReporter;
 // A port that is always open and never moves a byte.
 class IdlePort : public Port {
   public:
-    void Close() override {}
     bool Read(unsigned char*, int, int) override { return false; }
     bool Write(const unsigned char*, int, int) override { return false; }
     void ClearInput() override {}
     int PendingInput() override { return 0; }
-    bool IsOpen() override { return true; }
-    bool Reopen() override { return true; }
-    Port* TakeConnection(const ParameterMap&, int) override { return nullptr; }
     int SetBaudRate(int) override { return 1; }
 };
 

@@ -37,11 +37,10 @@ class PtyServerTest : public ::testing::Test {
         ::rmdir(folder_.c_str());
     }
 
+    // Null, with a failure noted, when the port does not open.
     std::unique_ptr<SerialPort> Open(const std::string& name, int rate) {
-        bool ok = false;
-        ParameterMap parameters{{"mode", "com"}, {"name", name}, {"baud", std::to_string(rate)}};
-        auto port = std::make_unique<SerialPort>(parameters, ok);
-        EXPECT_TRUE(ok) << name;
+        auto port = SerialPort::Open({name, rate}).port;
+        EXPECT_TRUE(port) << name;
         return port;
     }
 
@@ -64,6 +63,7 @@ TEST_F(PtyServerTest, ServesTheAdapterBehindAStableLink) {
     EXPECT_EQ(LinkTarget(link_), server.SlavePath());
 
     auto port = Open(link_, 115200);
+    ASSERT_TRUE(port);
     char reply[256] = {};
     EXPECT_EQ(Exchange(*port, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
     EXPECT_GT(Exchange(*port, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
@@ -112,6 +112,7 @@ TEST_F(PtyServerTest, FollowsTheLineSpeedTheHostSets) {
 
     // Opened at the wrong speed the adapter hears nothing.
     auto port = Open(server.SlavePath(), 9600);
+    ASSERT_TRUE(port);
     char reply[256] = {};
     EXPECT_EQ(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 300, 300), kChannelReadTimeout);
     EXPECT_GT(adapter->IgnoredBytes(), 0);
@@ -149,6 +150,7 @@ TEST_F(PtyServerTest, DroppedLinkComesBackOnANewPtyBehindTheSameLink) {
     const std::string firstSlave = server.SlavePath();
 
     auto port = Open(link_, 115200);
+    ASSERT_TRUE(port);
     char reply[256] = {};
     EXPECT_LT(Exchange(*port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
     {
@@ -161,6 +163,7 @@ TEST_F(PtyServerTest, DroppedLinkComesBackOnANewPtyBehindTheSameLink) {
     EXPECT_EQ(LinkTarget(link_), newSlave);
 
     port = Open(link_, 115200);
+    ASSERT_TRUE(port);
     EXPECT_GT(Exchange(*port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "ELM327 v2.2\r\r>");
     (void)firstSlave;

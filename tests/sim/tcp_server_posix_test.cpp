@@ -12,12 +12,10 @@
 namespace zentrik::sim {
 namespace {
 
+// Null, with a failure noted, when the connection is not made.
 std::unique_ptr<TcpPort> Connect(int port) {
-    bool ok = false;
-    ParameterMap parameters{
-        {"mode", "tcp"}, {"remote_ip", "127.0.0.1"}, {"remote_port", std::to_string(port)}};
-    auto tcp = std::make_unique<TcpPort>(parameters, ok);
-    EXPECT_TRUE(ok) << port;
+    auto tcp = TcpPort::Open({"127.0.0.1", port}).port;
+    EXPECT_TRUE(tcp) << port;
     return tcp;
 }
 
@@ -30,6 +28,7 @@ TEST(TcpServer, ServesOneClientAfterAnother) {
 
     for (int client = 0; client < 2; ++client) {
         auto port = Connect(server.Port());
+        ASSERT_TRUE(port);
         char reply[256] = {};
         EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << client;
         EXPECT_STREQ(reply, "BXQ3422 V1.0.2\r\r>");
@@ -43,6 +42,7 @@ TEST(TcpServer, LinkWithoutSpeedGetsTheAnnouncementAtOnce) {
     std::string error;
     ASSERT_TRUE(server.Start(0, error)) << error;
     auto port = Connect(server.Port());
+    ASSERT_TRUE(port);
     char reply[256] = {};
     EXPECT_GT(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_GT(ExchangeLine(*port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
@@ -62,10 +62,12 @@ TEST(TcpServer, DroppedLinkClosesTheConnectionAndTheNextClientIsServed) {
     ASSERT_TRUE(server.Start(0, error)) << error;
 
     auto first = Connect(server.Port());
+    ASSERT_TRUE(first);
     char reply[256] = {};
     EXPECT_LT(Exchange(*first, "VTI\r", reply, sizeof reply, 300, 300), 0);
     first.reset();
     auto second = Connect(server.Port());
+    ASSERT_TRUE(second);
     EXPECT_GT(Exchange(*second, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "Zentrik BM v2.2.29\r\r>");
 }
@@ -76,6 +78,7 @@ TEST(TcpServer, StartsAgainAfterStop) {
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(server.Start(0, error)) << error;
         auto port = Connect(server.Port());
+        ASSERT_TRUE(port);
         char reply[256] = {};
         EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << round;
         server.Stop();

@@ -120,14 +120,12 @@ TEST(AdapterSimTool, ServesOnTcpUntilTerminated) {
     EXPECT_EQ(address, "127.0.0.1");
     ASSERT_GT(port, 0);
 
-    bool ok = false;
-    TcpPort link(
-        {{"mode", "tcp"}, {"remote_ip", "127.0.0.1"}, {"remote_port", std::to_string(port)}}, ok);
-    ASSERT_TRUE(ok);
+    auto link = TcpPort::Open({"127.0.0.1", port}).port;
+    ASSERT_TRUE(link);
     char reply[256] = {};
-    EXPECT_GT(Exchange(link, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(*link, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "Zentrik FD v2.2.29\r\r>");
-    link.Close();
+    link.reset();
     EXPECT_EQ(tool.Stop(SIGTERM, 10000), 0);
     EXPECT_NE(tool.Err().find("VTI\n"), std::string::npos) << "--verbose shows commands";
 }
@@ -140,13 +138,12 @@ TEST(AdapterSimTool, ServesOnAPtyBehindALinkUntilInterrupted) {
         Tool tool({"--pty", "--link", link, "--model", "BXQ3322", "--state", "boot"});
         std::string line = tool.FirstLine(10000);
         ASSERT_EQ(line.rfind("pty /dev/pts/", 0), 0u) << line;
-        bool ok = false;
-        SerialPort port({{"mode", "com"}, {"name", link}, {"baud", "115200"}}, ok);
-        ASSERT_TRUE(ok);
+        auto port = SerialPort::Open({link, 115200}).port;
+        ASSERT_TRUE(port);
         char reply[256] = {};
-        EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+        EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
         EXPECT_STREQ(reply, "?\r>");
-        port.Close();
+        port.reset();
         EXPECT_EQ(tool.Stop(SIGINT, 10000), 0);
     }
     struct stat gone;

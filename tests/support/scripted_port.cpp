@@ -123,11 +123,6 @@ void ScriptedPort::ClearInput() {
     input_.clear();
 }
 
-bool ScriptedPort::Reopen() {
-    open_ = true;
-    return true;
-}
-
 int ScriptedPort::SetBaudRate(int rate) {
     baudRates_.push_back(rate);
     return baudRateResult_;

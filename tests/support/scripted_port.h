@@ -71,14 +71,10 @@ class ScriptedPort : public Port {
     int Pending() const;
     bool Touched() const { return !writes_.empty() || clearCount_ > 0 || readCalls_ > 0; }
 
-    void Close() override { open_ = false; }
     bool Read(unsigned char* buffer, int count, int timeoutMs) override;
     bool Write(const unsigned char* buffer, int count, int timeoutMs) override;
     void ClearInput() override;
     int PendingInput() override { return Pending(); }
-    bool IsOpen() override { return open_; }
-    bool Reopen() override;
-    Port* TakeConnection(const ParameterMap&, int) override { return nullptr; }
     int SetBaudRate(int rate) override;
 
   private:
@@ -104,7 +100,6 @@ class ScriptedPort : public Port {
     std::vector<int> baudRates_;
     bool echo_ = false;
     bool waitOnSilence_ = false;
-    bool open_ = true;
     int baudRateResult_ = 1;
     int clearCount_ = 0;
     int readCalls_ = 0;
