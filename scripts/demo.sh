@@ -57,12 +57,21 @@ run() {
     fi
 }
 
+# Runs one step of the demo and shows its exit code; a failed step does not
+# end the demo, but the demo's own exit code is that of the last failed step.
+failed=0
+step() {
+    local code=0
+    run "$@" || code=$?
+    echo "exit code: $code"
+    [ "$code" -eq 0 ] || failed=$code
+}
+
 echo
 echo "== zentrik-fw update"
-run "$bin/zentrik-fw" update --link "$connection" "$work/firmware.hex"
-echo "exit code: $?"
+step "$bin/zentrik-fw" update --link "$connection" "$work/firmware.hex"
 
 echo
 echo "== zentrik-fw read"
-run "$bin/zentrik-fw" read --link "$connection"
-echo "exit code: $?"
+step "$bin/zentrik-fw" read --link "$connection"
+exit "$failed"
