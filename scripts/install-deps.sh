@@ -4,7 +4,7 @@
 # (`wine` brings the wine command, `wine64` the 64-bit loader).
 # Does nothing when everything is already there.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev googletest libbenchmark-dev
+packages=(cmake ninja-build g++ clang clang-format git libgtest-dev libgmock-dev googletest libbenchmark-dev
           libcli11-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb)
 missing=()
 for p in "${packages[@]}"; do

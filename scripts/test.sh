@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Builds both builds (native Linux and the mingw-w64 Windows cross build) and
-# runs every test: natively, and the Windows build under Wine. The test
-# presets build with -O1 and no debug information, which halves build time.
+# Checks the layout of the sources, builds both builds (native Linux and the
+# mingw-w64 Windows cross build) and runs every test: natively, and the
+# Windows build under Wine. The test presets build with -O1 and no debug
+# information, which halves build time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
+# Every C++ file, committed or not, is laid out as .clang-format says.
+sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h'
+    else
+        find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+    fi
+}
+sources | xargs -0 -r clang-format --dry-run --Werror
 
 cmake --preset native-test >/dev/null
 cmake --build --preset native-test
