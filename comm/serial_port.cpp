@@ -32,7 +32,8 @@ SerialPort::~SerialPort() {
 }
 
 OpenResult<SerialPort> SerialPort::Open(const SerialSettings& settings) {
-    // The log comes first: a failed open logs nothing, but still finds it.
+    // Made with its traffic log before anything is tried, as every serial
+    // port's is, whether it opens or not (a failed open logs nothing).
     std::unique_ptr<SerialPort> port(new SerialPort(settings));
     // Rate 0 would hang up a Linux line (B0) and is no speed anywhere. A name
     // too long for a device path is refused, not cut: a cut name could open
