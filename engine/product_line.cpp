@@ -28,7 +28,7 @@ const AdjustRow kAdjustRows[] = {
 };
 
 ProductLine MakeMainLine() {
-    ProductLine line;
+    ProductLine line{};
     line.modelCodes = kModelCodes;
     line.triesEveryFormat = true;
     line.anyLineEnd = true;

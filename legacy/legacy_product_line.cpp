@@ -31,16 +31,17 @@ const AdjustRow kAdjustRows[] = {
     {kKindNone, nullptr},
 };
 
+// The main line with the older line's differences.
 ProductLine MakeLegacyLine() {
-    ProductLine line;
+    ProductLine line = MainProductLine();
     line.modelCodes = kModelCodes;
     line.triesEveryFormat = false;
     line.anyLineEnd = false;
     line.parsersCountRecords = false;
     line.lineFileKinds = kUpdatedKinds;
     line.acceptsDashedMc = false;
-    line.elmVersionLimit = 23;
-    // The basic adapter is held to ELM327 2.2.
+    // The basic adapter is held to ELM327 2.2, and the banner is read up to
+    // four times before it is refused.
     line.strictElmKind = kKindKelo01;
     line.strictElmLimit = 22;
     line.elmCheckAttempts = 4;
