@@ -191,7 +191,7 @@ bool FinishWithEmptyRecord(Port& port, int limitMs) {
     if (Exchange(port, kEmptyRecord, reply, sizeof reply, limitMs, limitMs) < 0) {
         return false;
     }
-    // Boot loaders that do not confirm the empty record have the image.
+    // Any answer but "OK" ends the download as it stands; only silence fails.
     if (std::strstr(reply, "OK") == nullptr) {
         return true;
     }

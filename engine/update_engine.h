@@ -51,7 +51,6 @@ class UpdateEngine {
     OpenLinkResult AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath);
 
     Port* SlotPort(int slot) const;
-    const ProductLine& Line() const { return line_; }
 
   private:
     int FindFreeSlot() const;
