@@ -29,20 +29,7 @@ double ProcessCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-struct Counter {
-    int texts = 0;
-    bool finished = false;
-    static void Callback(void* userData, int kind, intptr_t value) {
-        auto* self = static_cast<Counter*>(userData);
-        if (kind == kReportText) {
-            ++self->texts;
-            self->finished = self->finished || std::string(reinterpret_cast<const char*>(value)) ==
-                                                   "File download finished!\r\n";
-        }
-    }
-};
-
-void Measure(const char* name, int kind, int records, int dataBytes) {
+void Measure(const char* name, DeviceKind kind, int records, int dataBytes) {
     FirmwarePlan plan = PlanForKind(kind);
     plan.dataRecords = records;
     plan.dataBytes = dataBytes;
@@ -58,13 +45,13 @@ void Measure(const char* name, int kind, int records, int dataBytes) {
     config.restartMs11xx = 0;
     config.expectedLines11xx = records;
     auto adapter = std::make_shared<sim::SimulatedAdapter>(config);
-    Counter counter;
     UpdateEngine engine;
-    engine.Init(&counter, &Counter::Callback);
-    int slot = engine.AdoptPort(std::make_unique<sim::SimPort>(adapter, 115200), path.c_str());
+    // Reports cost what a front end's callback costs; this one takes them in silence.
+    engine.Init(nullptr, [](void*, int, intptr_t) {});
+    int slot = engine.AdoptPort(std::make_unique<sim::SimPort>(adapter, 115200), path.c_str()).slot;
     double cpuStart = ProcessCpuSeconds();
     double threadStart = ThreadCpuSeconds();
-    engine.RunUpdate(slot);
+    const bool finished = engine.RunUpdate(slot) == UpdateOutcome::kFinished;
     double threadCpu = ThreadCpuSeconds() - threadStart;
     double cpu = ProcessCpuSeconds() - cpuStart;
     engine.CloseLink(slot);
@@ -81,7 +68,7 @@ void Measure(const char* name, int kind, int records, int dataBytes) {
     std::printf(
         "%-8s %6zu records  %s  cpu/record %7.2f us (engine thread %7.2f us)  "
         "wire/record at 2 Mbps %8.1f us  ratio %.2f%%\n",
-        name, file.sentRecords.size(), counter.finished ? "finished" : "FAILED  ", perRecord * 1e6,
+        name, file.sentRecords.size(), finished ? "finished" : "FAILED  ", perRecord * 1e6,
         threadCpu / static_cast<double>(file.sentRecords.size()) * 1e6, wirePerRecord * 1e6,
         100.0 * perRecord / wirePerRecord);
 }

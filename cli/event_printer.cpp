@@ -27,7 +27,6 @@ void EventPrinter::Callback(void* userData, int kind, intptr_t value) {
 
 void EventPrinter::Text(const char* text) {
     std::lock_guard<std::mutex> hold(mutex_);
-    outcome_.Note(text);
     if (mode_ == OutputMode::kJson) {
         std::fputs("{\"type\":\"text\",\"text\":", out_);
         WriteJsonString(out_, text);

@@ -1,12 +1,11 @@
 // Receives the engine's reports and shows them: as JSON lines or as plain
-// text with an optional progress bar. Also keeps the job's outcome.
+// text with an optional progress bar.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 
-#include "cli/job_outcome.h"
 #include "cli/progress_bar.h"
 
 namespace zentrik::cli {
@@ -28,9 +27,6 @@ class EventPrinter {
     // Leaves the bar's last state on its own line.
     void Finish();
 
-    // Read after the job's thread has ended.
-    const JobOutcome& Outcome() const { return outcome_; }
-
   private:
     void HideBar();
     void ShowBarAgain();
@@ -44,7 +40,6 @@ class EventPrinter {
     ProgressBar bar_;
     bool atLineStart_ = true;
     int percent_ = -1;  // last progress reported; -1 before any
-    JobOutcome outcome_;
 };
 
 }  // namespace zentrik::cli

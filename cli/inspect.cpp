@@ -9,14 +9,12 @@
 #include "cli/json_text.h"
 #include "comm/runtime.h"
 #include "engine/device_table.h"
+#include "engine/firmware_buffer.h"
 #include "engine/firmware_file.h"
 #include "engine/firmware_parsers.h"
 
 namespace zentrik::cli {
 namespace {
-
-// Files shorter than this are refused by the update job before any parser.
-constexpr int kMinimumFileSize = 138;
 
 struct FormatTry {
     const char* name;  // for people
@@ -51,7 +49,7 @@ struct Findings {
     int accepted = -1;  // index into kFormats
 };
 
-const char* FamilyName(int family) {
+const char* FamilyName(FirmwareFamily family) {
     switch (family) {
         case kFamily33x:
             return "33x block download";
@@ -59,20 +57,21 @@ const char* FamilyName(int family) {
             return "line download";
         case kFamily11xx:
             return "11xx download";
-        default:
-            return "none";
+        case kFamilyNone:
+            break;
     }
+    return "none";
 }
 
 // The adapter kind the file names, when it can be told from the file alone.
-int FileKind(const FirmwareFile& file) {
+DeviceKind FileKind(const FirmwareFile& file) {
     if (file.fileFamily == kFamily11xx) {
         return file.fileKind;
     }
     if (file.fileFamily == kFamilyLine) {
         return FindModelCode(MainProductLine(), file.fileModelName);
     }
-    return -1;
+    return kKindNone;
 }
 
 // Texts from a file are shown with every byte a terminal would act on
@@ -108,7 +107,7 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     std::fprintf(out, "%-17s %d bytes\n", "size:", f.size);
     if (f.tooShort) {
         std::fprintf(out, "%-17s refused: shorter than %d bytes, too short for any format\n",
-                     "verdict:", kMinimumFileSize);
+                     "verdict:", kMinimumFirmwareSize);
         return;
     }
     for (int i = 0; i < f.attempts; ++i) {
@@ -133,15 +132,16 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     }
     const FirmwareFile& file = f.tried[f.accepted].file;
     std::fprintf(out, "%-17s accepted by the %s\n", "verdict:", kFormats[f.accepted].name);
-    std::fprintf(out, "%-17s %d (%s)\n", "family:", file.fileFamily, FamilyName(file.fileFamily));
+    std::fprintf(out, "%-17s %d (%s)\n", "family:", static_cast<int>(file.fileFamily),
+                 FamilyName(file.fileFamily));
     if (file.fileFamily != kFamily11xx) {
         WriteTextLine(out, "product tag:", file.fileProductTag);
     }
     std::fprintf(out, "%-17s ", "model:");
     WriteShownText(out, file.fileModelName);
-    const int kind = FileKind(file);
-    if (kind >= 0) {
-        std::fprintf(out, " (kind %d)", kind);
+    const DeviceKind kind = FileKind(file);
+    if (kind != kKindNone) {
+        std::fprintf(out, " (kind %d)", static_cast<int>(kind));
     } else if (file.fileFamily == kFamilyLine) {
         std::fputs(" (not a known model code)", out);
     }
@@ -166,19 +166,19 @@ void PrintJson(const Findings& f, std::FILE* out) {
     WriteJsonString(out, f.path.c_str());
     std::fprintf(out, ",\"size\":%d,\"accepted\":%s", f.size, f.accepted >= 0 ? "true" : "false");
     if (f.tooShort) {
-        std::fprintf(out, ",\"reason\":\"shorter than %d bytes\"", kMinimumFileSize);
+        std::fprintf(out, ",\"reason\":\"shorter than %d bytes\"", kMinimumFirmwareSize);
     }
     if (f.accepted >= 0) {
         const FirmwareFile& file = f.tried[f.accepted].file;
         std::fprintf(out, ",\"format\":\"%s\",\"family\":%d", kFormats[f.accepted].key,
-                     file.fileFamily);
+                     static_cast<int>(file.fileFamily));
         if (file.fileFamily != kFamily11xx) {
             WriteJsonField(out, "productTag", file.fileProductTag);
         }
         WriteJsonField(out, "model", file.fileModelName);
-        const int kind = FileKind(file);
-        if (kind >= 0) {
-            std::fprintf(out, ",\"kind\":%d", kind);
+        const DeviceKind kind = FileKind(file);
+        if (kind != kKindNone) {
+            std::fprintf(out, ",\"kind\":%d", static_cast<int>(kind));
         }
         if (file.fileFamily == kFamilyLine) {
             WriteJsonField(out, "versionName", file.fileVersionName);
@@ -229,7 +229,7 @@ int RunInspect(const char* program, const std::string& path, bool json, std::FIL
     auto findings = std::make_unique<Findings>();
     findings->path = path;
     findings->size = size;
-    findings->tooShort = size < kMinimumFileSize;
+    findings->tooShort = size < kMinimumFirmwareSize;
     if (!findings->tooShort) {
         for (int i = 0; i < kFormatCount && findings->accepted < 0; ++i) {
             Attempt& attempt = findings->tried[i];

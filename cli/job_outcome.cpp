@@ -1,43 +1,43 @@
 #include "cli/job_outcome.h"
 
-#include <cstring>
-
 #include "cli/exit_codes.h"
 
 namespace zentrik::cli {
-namespace {
 
-const char kFinished[] = "File download finished!\r\n";
-const char kDeviceVersion[] = "device version:";
-const char kAdapterVersion[] = "Adapter version:";
-const char kParameterError[] = "**Failed** Port parameter error!\r\n";
-
-template <std::size_t N>
-bool StartsWith(const char* text, const char (&prefix)[N]) {
-    return std::strncmp(text, prefix, N - 1) == 0;
+int ExitCodeForLinkFailure(LinkFailure failure) {
+    switch (failure) {
+        case LinkFailure::kMalformedConnection:
+        case LinkFailure::kPathTooLong:
+            return kExitUsage;
+        case LinkFailure::kNone:
+        case LinkFailure::kNoFreeSlot:
+        case LinkFailure::kCannotOpen:
+            break;
+    }
+    return kExitLinkFailed;
 }
 
-}  // namespace
-
-void JobOutcome::Note(const char* text) {
-    if (std::strcmp(text, kFinished) == 0) {
-        downloadFinished_ = true;
-    } else if (StartsWith(text, kDeviceVersion) || StartsWith(text, kAdapterVersion)) {
-        versionShown_ = true;
-    } else if (std::strcmp(text, kParameterError) == 0) {
-        parameterError_ = true;
+const char* DescribeLinkFailure(LinkFailure failure) {
+    switch (failure) {
+        case LinkFailure::kMalformedConnection:
+            return "LINK was refused as malformed";
+        case LinkFailure::kPathTooLong:
+            return "FILE's path is too long for a link slot";
+        case LinkFailure::kNoFreeSlot:
+            return "no link slot is free";
+        case LinkFailure::kNone:
+        case LinkFailure::kCannotOpen:
+            break;
     }
+    return "the link could not be opened";
 }
 
-int ExitCodeAfterJob(JobKind kind, const JobOutcome& outcome, bool stopRequested) {
-    // A stopped run never counts as a success, even when the last record got
-    // through before the stop was seen: the person asked for it to end.
-    if (stopRequested) {
-        return kExitJobFailed;
-    }
-    const bool done =
-        kind == JobKind::kUpdate ? outcome.DownloadFinished() : outcome.VersionShown();
-    return done ? kExitSuccess : kExitJobFailed;
+int ExitCodeAfterUpdate(UpdateOutcome outcome, bool stopRequested) {
+    return outcome == UpdateOutcome::kFinished && !stopRequested ? kExitSuccess : kExitJobFailed;
+}
+
+int ExitCodeAfterRead(int versionsShown, bool stopRequested) {
+    return versionsShown > 0 && !stopRequested ? kExitSuccess : kExitJobFailed;
 }
 
 }  // namespace zentrik::cli

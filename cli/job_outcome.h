@@ -1,27 +1,20 @@
-// What a job's reported texts say about how it ended, and the exit code
-// that follows from it.
+// The exit codes that follow from how the engine's operations ended.
 #pragma once
+
+#include "engine/job_outcome.h"
 
 namespace zentrik::cli {
 
 enum class JobKind { kUpdate, kReadVersions };
 
-class JobOutcome {
-  public:
-    // Called with every text the engine reports, in order.
-    void Note(const char* text);
+// Exit code and one line for stderr when OpenLink gave no slot.
+int ExitCodeForLinkFailure(LinkFailure failure);
+const char* DescribeLinkFailure(LinkFailure failure);
 
-    bool DownloadFinished() const { return downloadFinished_; }
-    bool VersionShown() const { return versionShown_; }
-    bool ParameterError() const { return parameterError_; }
-
-  private:
-    bool downloadFinished_ = false;
-    bool versionShown_ = false;
-    bool parameterError_ = false;
-};
-
-// 0 when the job did what it is for and no stop was requested, else 1.
-int ExitCodeAfterJob(JobKind kind, const JobOutcome& outcome, bool stopRequested);
+// 0 when the job did what it is for and no stop was requested, else 1. A
+// stopped run never counts as a success, even when the last record got
+// through before the stop was seen: the person asked for it to end.
+int ExitCodeAfterUpdate(UpdateOutcome outcome, bool stopRequested);
+int ExitCodeAfterRead(int versionsShown, bool stopRequested);
 
 }  // namespace zentrik::cli

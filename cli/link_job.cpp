@@ -7,10 +7,11 @@
 #include "cli/file_check.h"
 #include "cli/link_check.h"
 #include "cli/stop_signals.h"
+#include "cli/stop_targets.h"
 #include "cli/terminal.h"
 #include "comm/runtime.h"
 #include "comm/traffic_log.h"
-#include "engine/stop_flag.h"
+#include "engine/update_engine.h"
 
 namespace zentrik::cli {
 namespace {
@@ -39,14 +40,17 @@ struct WorkerArgs {
     UpdateEngine* engine;
     int slot;
     JobKind kind;
+    // What the job gave, read after the worker has ended.
+    UpdateOutcome outcome = UpdateOutcome::kFailed;
+    int versionsShown = 0;
 };
 
 void RunOnWorker(void* argument) {
     auto* args = static_cast<WorkerArgs*>(argument);
     if (args->kind == JobKind::kUpdate) {
-        args->engine->RunUpdate(args->slot);
+        args->outcome = args->engine->RunUpdate(args->slot);
     } else {
-        args->engine->ReadVersions(args->slot);
+        args->versionsShown = args->engine->ReadVersions(args->slot);
     }
     args->engine->CloseLink(args->slot);
 }
@@ -77,36 +81,42 @@ int RunLinkJob(const LinkJobRequest& request) {
     EventPrinter printer(request.json ? OutputMode::kJson : OutputMode::kText, stdout, stderr,
                          IsTerminal(stderr));
     StopContext stopContext{&printer, request.program};
-    StopSignals signals(&OnStopRequest, &stopContext);
+    StopTargets stopTargets;
+    StopSignals signals(stopTargets, &OnStopRequest, &stopContext);
 
     // Made after the printer it reports to, so it is gone before the printer.
-    std::unique_ptr<UpdateEngine> made =
-        request.makeEngine != nullptr ? request.makeEngine() : std::make_unique<UpdateEngine>();
-    UpdateEngine& engine = *made;
+    UpdateEngine engine(*request.line);
     engine.Init(&printer, &EventPrinter::Callback);
+    const StopTargets::Member stoppable(stopTargets, engine);
     // A malformed LINK still goes to the engine, which touches no device for
     // it, so its own message stays in the output.
-    const int slot = engine.OpenLink(request.link.c_str(), request.file.c_str());
-    if (slot < 0) {
+    const OpenLinkResult opened = engine.OpenLink(request.link.c_str(), request.file.c_str());
+    if (!opened.Opened()) {
         if (!link.ok) {
             return UsageError(request.program, link.reason);
         }
-        std::fprintf(stderr, "%s: the link could not be opened\n", request.program);
-        return kExitLinkFailed;
+        const int exitCode = ExitCodeForLinkFailure(opened.failure);
+        if (exitCode == kExitUsage) {
+            return UsageError(request.program, DescribeLinkFailure(opened.failure));
+        }
+        std::fprintf(stderr, "%s: %s\n", request.program, DescribeLinkFailure(opened.failure));
+        return exitCode;
     }
-    if (StopRequested()) {
-        engine.CloseLink(slot);
+    if (engine.StopRequested()) {
+        engine.CloseLink(opened.slot);
         std::fprintf(stderr, "%s: stopped before the job started\n", request.program);
         return kExitJobFailed;
     }
 
-    WorkerArgs args{&engine, slot, request.kind};
+    WorkerArgs args{&engine, opened.slot, request.kind};
     {
         Thread worker(&RunOnWorker, &args);
         worker.Join();
     }
     printer.Finish();
-    return ExitCodeAfterJob(request.kind, printer.Outcome(), StopRequested());
+    const bool stopped = engine.StopRequested();
+    return request.kind == JobKind::kUpdate ? ExitCodeAfterUpdate(args.outcome, stopped)
+                                            : ExitCodeAfterRead(args.versionsShown, stopped);
 }
 
 }  // namespace zentrik::cli

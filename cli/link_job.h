@@ -3,11 +3,10 @@
 // Ctrl-C asks the engine to stop.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "cli/job_outcome.h"
-#include "engine/update_engine.h"
+#include "engine/product_line.h"
 
 namespace zentrik::cli {
 
@@ -18,8 +17,7 @@ struct LinkJobRequest {
     std::string file;  // update only
     bool json = false;
     int logLevel = 0;
-    // The product line's engine; null gives the main line's.
-    std::unique_ptr<UpdateEngine> (*makeEngine)() = nullptr;
+    const ProductLine* line = &MainProductLine();  // the product line the tool serves
 };
 
 // The process's exit code (cli/exit_codes.h).

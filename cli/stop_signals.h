@@ -1,11 +1,13 @@
 // While a StopSignals object lives, Ctrl-C and termination requests (SIGINT,
 // SIGTERM, SIGHUP; on Windows the console's Ctrl-C, Ctrl-Break and close)
-// stop the running job through the engine's stop flag. A second request ends
+// stop the jobs of every engine in its StopTargets. A second request ends
 // the process at once with exit code 1. One object per process at a time;
 // create it before any other thread.
 #pragma once
 
 #include <memory>
+
+#include "cli/stop_targets.h"
 
 namespace zentrik::cli {
 
@@ -16,7 +18,7 @@ class StopSignals {
     // process ends on the second.
     using Notify = void (*)(void* context, bool immediate);
 
-    StopSignals(Notify notify, void* context);
+    StopSignals(StopTargets& targets, Notify notify, void* context);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;

@@ -9,7 +9,6 @@
 #include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
 #include "comm/runtime.h"
-#include "engine/stop_flag.h"
 
 namespace zentrik::cli {
 namespace {
@@ -42,6 +41,7 @@ sigset_t StopSignalSet() {
 }  // namespace
 
 struct StopSignals::Impl {
+    StopTargets* targets = nullptr;
     Notify notify = nullptr;
     void* context = nullptr;
     int pipe[2] = {-1, -1};
@@ -71,7 +71,7 @@ struct StopSignals::Impl {
             }
             ++requests;
             if (requests == 1) {
-                RequestStop();
+                self->targets->StopAll();
                 self->notify(self->context, false);
             } else {
                 self->notify(self->context, true);
@@ -82,7 +82,8 @@ struct StopSignals::Impl {
     }
 };
 
-StopSignals::StopSignals(Notify notify, void* context) : impl_(new Impl) {
+StopSignals::StopSignals(StopTargets& targets, Notify notify, void* context) : impl_(new Impl) {
+    impl_->targets = &targets;
     impl_->notify = notify;
     impl_->context = context;
     if (::pipe(impl_->pipe) != 0) {

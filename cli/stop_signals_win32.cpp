@@ -5,11 +5,11 @@
 
 #include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
-#include "engine/stop_flag.h"
 
 namespace zentrik::cli {
 namespace {
 
+std::atomic<StopTargets*> activeTargets{nullptr};
 std::atomic<StopSignals::Notify> activeNotify{nullptr};
 std::atomic<void*> activeContext{nullptr};
 std::atomic<int> requests{0};
@@ -24,7 +24,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         return FALSE;
     }
     if (++requests == 1) {
-        RequestStop();
+        StopTargets* targets = activeTargets.load();
+        if (targets != nullptr) {
+            targets->StopAll();
+        }
         notify(activeContext.load(), false);
         return TRUE;
     }
@@ -36,7 +39,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 struct StopSignals::Impl {};
 
-StopSignals::StopSignals(Notify notify, void* context) : impl_(new Impl) {
+StopSignals::StopSignals(StopTargets& targets, Notify notify, void* context) : impl_(new Impl) {
+    activeTargets = &targets;
     activeContext = context;
     activeNotify = notify;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
@@ -46,6 +50,7 @@ StopSignals::~StopSignals() {
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     activeNotify = nullptr;
     activeContext = nullptr;
+    activeTargets = nullptr;
 }
 
 }  // namespace zentrik::cli

@@ -1,7 +1,6 @@
 #include "cli/tool.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,7 @@
 #include "cli/link_job.h"
 #include "cli/port_list.h"
 #include "cli/terminal.h"
-#include "legacy/legacy_update_engine.h"
+#include "legacy/legacy_product_line.h"
 
 namespace zentrik::cli {
 namespace {
@@ -22,10 +21,6 @@ int ListPortsCommand() {
     }
     std::fflush(stdout);
     return kExitSuccess;
-}
-
-std::unique_ptr<UpdateEngine> MakeLegacyEngine() {
-    return std::make_unique<LegacyUpdateEngine>();
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
             request.json = line.json;
             request.logLevel = line.logLevel;
             if (tool == Tool::kKelo) {
-                request.makeEngine = &MakeLegacyEngine;
+                request.line = &LegacyProductLine();
             }
             return RunLinkJob(request);
         }

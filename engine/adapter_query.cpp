@@ -3,16 +3,17 @@
 #include <cstring>
 
 #include "engine/command_channel.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 
 namespace zentrik {
 
 void QueryToPrompt(Port& port, const char* command, char* reply, int capacity) {
     reply[0] = '\0';
-    if (SendCommand(port, command, kQueryTimeoutMs) < 0) {
+    if (!SendCommand(port, command, kReplyLimitMs)) {
         return;
     }
-    ReadUntilPrompt(port, reply, capacity, kQueryTimeoutMs);
+    ReadUntilPrompt(port, reply, capacity, kReplyLimitMs);
 }
 
 const char* AfterEcho(const char* reply, const char* command) {

@@ -5,12 +5,9 @@
 
 #include "comm/port.h"
 #include "engine/device_table.h"
+#include "engine/product_line.h"
 
 namespace zentrik {
-
-constexpr int kQueryTimeoutMs = 2000;
-constexpr int kIdentifyReplySize = 256;
-constexpr int kVersionReplySize = 288;
 
 // Sends command and reads the reply to '>' (CR and LF dropped) into reply. A
 // silent or failing link leaves an empty or partial reply, which the callers'

@@ -4,54 +4,60 @@
 
 #include "comm/runtime.h"
 #include "engine/command_channel.h"
+#include "engine/device_table.h"
 #include "engine/download_texts.h"
 #include "engine/downloads.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 #include "engine/model_check.h"
-#include "engine/stop_flag.h"
 
 namespace zentrik {
 namespace {
 
 const char kStopDownloadFailed[] = "**Failed** Request stop download fail!\r\n";
-const char kSwitchedTo2Mbps[] = "Change the baud rate to 2Mbps!\r\n";
 
-constexpr int kFastRate = 2000000;
+// The link's speed after a transfer, and when a faster one did not come up.
 constexpr int kNormalRate = 115200;
 constexpr int kRestartMs = 2000;
 // 2 + 130 + 1 bytes; digits after the checksum are sent as they stand, so
 // leave room for some and refuse what does not fit.
 constexpr int kBlockDigits = 1024;
 
-int SwitchTo2Mbps(Port& port, int rate) {
-    char reply[256] = {};
-    if (ExchangeLine(port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000) < 0) {
-        return -1;
+// Moves the link to the adapter's faster speed; true once the adapter has
+// announced itself there and confirmed an empty command. A refusal before the
+// switch leaves the speed alone, an adapter that does not announce itself
+// brings it back to normal, and a failure after the announcement leaves it
+// at the new speed.
+bool SwitchTo2Mbps(Port& port, const FastLink& fast) {
+    char reply[kShortReplySize] = {};
+    if (ExchangeLine(port, fast.request, reply, sizeof reply, kSlowReplyLimitMs,
+                     kSlowReplyLimitMs) < 0) {
+        return false;
     }
     if (std::strstr(reply, "OK") == nullptr) {
-        return -2;
+        return false;
     }
-    if (port.SetBaudRate(rate) < 0) {
-        return -3;
-    }
-    std::memset(reply, 0, sizeof reply);
-    if (ReadLine(port, reply, sizeof reply, 5000) <= 0) {
-        port.SetBaudRate(kNormalRate);
-        return -4;
-    }
-    if (std::strstr(reply, "BXQ332 Update") == nullptr) {
-        port.SetBaudRate(kNormalRate);
-        return -8;
-    }
-    if (SendCommand(port, "\r", 2000) < 0) {
-        return -5;
+    if (port.SetBaudRate(fast.rate) < 0) {
+        return false;
     }
     std::memset(reply, 0, sizeof reply);
-    if (ReadUntilPrompt(port, reply, sizeof reply, 2000) < 0) {
-        return -6;
+    if (ReadLine(port, reply, sizeof reply, kSlowReplyLimitMs) <= 0) {
+        port.SetBaudRate(kNormalRate);
+        return false;
     }
-    return std::strstr(reply, "OK") != nullptr ? 1 : -7;
+    if (std::strstr(reply, fast.announcement) == nullptr) {
+        port.SetBaudRate(kNormalRate);
+        return false;
+    }
+    if (!SendCommand(port, "\r", kReplyLimitMs)) {
+        return false;
+    }
+    std::memset(reply, 0, sizeof reply);
+    if (ReadUntilPrompt(port, reply, sizeof reply, kReplyLimitMs) < 0) {
+        return false;
+    }
+    return std::strstr(reply, "OK") != nullptr;
 }
 
 enum BlockOutcome { kBlockTaken, kBlockFailed, kBlockDamaged };
@@ -62,12 +68,12 @@ BlockOutcome SendBlock(Job& job, const char* digits) {
     std::strcat(command, digits);
     std::strcat(command, "\r");
     for (int attempt = 0; attempt < 3; ++attempt) {
-        char reply[256] = {};
-        Exchange(job.port, command, reply, sizeof reply, 5000, 5000);
+        char reply[kShortReplySize] = {};
+        Exchange(job.port, command, reply, sizeof reply, kSlowReplyLimitMs, kSlowReplyLimitMs);
         if (std::strstr(reply, "OK\r") != nullptr) {
             return kBlockTaken;
         }
-        if (job.knownModel == 1 && std::strstr(reply, "ERR02") != nullptr) {
+        if (job.knownModel && std::strstr(reply, "ERR02") != nullptr) {
             return kBlockDamaged;
         }
     }
@@ -92,33 +98,35 @@ bool BlockChecksumHolds(const char* digits, int digitCount) {
     return sum == bytes[2 + n];
 }
 
-int EndDownloadMode(Job& job) {
+bool EndDownloadMode(Job& job) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        char reply[256] = {};
-        ExchangeLine(job.port, "VTDLED\r", reply, sizeof reply, 2000, 2000);
+        char reply[kShortReplySize] = {};
+        ExchangeLine(job.port, "VTDLED\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs);
         if (std::strstr(reply, "OK\r") != nullptr) {
-            return 0;
+            return true;
         }
     }
     job.Text(kStopDownloadFailed);
-    return -3;
+    return false;
 }
 
-// 1 done; 0 stop requested; -1 a block was not taken; -2 a block of the
-// file is damaged; -3 download mode not ended; -4 the adapter refused the
-// file's data (ERR02), download mode ended.
-int SendBlocks(Job& job) {
+// True when every block was taken and the adapter has restarted. False on a
+// stop request, a block not taken, a damaged block in the file, download
+// mode not ended, or the adapter refusing the file's data (ERR02; download
+// mode is ended first).
+bool SendBlocks(Job& job) {
     job.Progress(4);
-    if (job.file.fileKind == kKindBxq3322 && SwitchTo2Mbps(job.port, kFastRate) > 0) {
-        job.Text(kSwitchedTo2Mbps);
+    const FastLink* fast = FindDeviceModel(job.file.fileKind)->fastLink;
+    if (fast != nullptr && SwitchTo2Mbps(job.port, *fast)) {
+        job.Text(fast->switchedText);
     }
     int position = 0;
     int blocksSent = 0;
     bool refused = false;
     char digits[kBlockDigits + 1];
     for (;;) {
-        if (StopRequested()) {
-            return 0;
+        if (job.StopRequested()) {
+            return false;
         }
         if (position >= job.firmwareSize) {
             break;
@@ -131,12 +139,12 @@ int SendBlocks(Job& job) {
         }
         if (digitCount > kBlockDigits || !BlockChecksumHolds(digits, digitCount)) {
             job.Text(kTextFileInvalid);
-            return -2;
+            return false;
         }
         BlockOutcome outcome = SendBlock(job, digits);
         if (outcome == kBlockFailed) {
             job.TextWithNumber(kTextSendingError, blocksSent + 1);
-            return -1;
+            return false;
         }
         if (outcome == kBlockDamaged) {
             // The adapter refused the data: leave download mode, then fail.
@@ -147,49 +155,50 @@ int SendBlocks(Job& job) {
         ++blocksSent;
         job.RecordProgress(blocksSent);
     }
-    if (EndDownloadMode(job) < 0) {
-        return -3;
+    if (!EndDownloadMode(job)) {
+        return false;
     }
     SleepMs(kRestartMs);
     job.port.SetBaudRate(kNormalRate);
     if (refused) {
-        return -4;
+        return false;
     }
     DeviceVersionReadout(job, job.file.fileKind);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int BlockDownload(Job& job) {
-    if (CheckAdapterModel(job, kFamily33x) < 0) {
-        return -1;
+bool BlockDownload(Job& job) {
+    if (!CheckAdapterModel(job, kFamily33x)) {
+        return false;
     }
-    if (job.knownModel == 1) {
+    const DeviceModel* model = FindDeviceModel(job.file.fileKind);
+    if (job.knownModel) {
         DeviceVersionReadout(job, job.file.fileKind);
-        char reply[256] = {};
-        SendCommand(job.port, "VTI\r", 2000);
-        ReadUntilPrompt(job.port, reply, sizeof reply, 2000);
-        if (std::strstr(SkipPrefix(reply, "VTI", 255), "Zentrik FS v2.2.01") != nullptr) {
+        char reply[kShortReplySize] = {};
+        SendCommand(job.port, "VTI\r", kReplyLimitMs);
+        ReadUntilPrompt(job.port, reply, sizeof reply, kReplyLimitMs);
+        if (model->refusedInfoText != nullptr &&
+            std::strstr(SkipPrefix(reply, "VTI", 255), model->refusedInfoText) != nullptr) {
             job.Text(kTextModelMismatch);
-            return -1;
+            return false;
         }
     }
-    char reply[2048] = {};
-    Exchange(job.port, FindDeviceModel(job.file.fileKind)->downloadRequest, reply, sizeof reply,
-             2000, 2000);
+    char reply[kLongReplySize] = {};
+    Exchange(job.port, model->downloadRequest, reply, sizeof reply, kReplyLimitMs, kReplyLimitMs);
     if (std::strstr(reply, "OK") == nullptr) {
         job.Text(kTextPowerOnAgain);
-        return -1;
+        return false;
     }
     job.adapterKind = job.file.fileKind;
     job.Progress(3);
-    if (SendBlocks(job) > 0) {
-        return 1;
+    if (SendBlocks(job)) {
+        return true;
     }
     job.Text(kTextPowerOnAgain);
     job.Text(kTextPowerOnAgain);
-    return -1;
+    return false;
 }
 
 }  // namespace zentrik

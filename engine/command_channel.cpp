@@ -155,11 +155,11 @@ int ReadReply(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd 
     }
     for (;;) {
         if (deadline && TimeLeftMs(start, byteTimeoutMs, TickCountMs()) <= 0) {
-            return out.Fail(-1);
+            return out.Fail(kChannelDeadline);
         }
         unsigned char byte = 0;
         if (!port.Read(&byte, 1, byteTimeoutMs)) {
-            return out.Fail(-1);
+            return out.Fail(kChannelReadTimeout);
         }
         const char c = static_cast<char>(byte);
         if (c == '\r' && lineEnd == LineEnd::kCarriageReturn) {
@@ -205,16 +205,13 @@ int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, in
     return result;
 }
 
-int SendCommand(Port& port, const char* command, int writeTimeoutMs) {
+bool SendCommand(Port& port, const char* command, int writeTimeoutMs) {
     const int length = CommandLength(command);
     if (length == 0) {
-        return -1;
+        return false;
     }
     port.ClearInput();
-    if (!port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs)) {
-        return -1;
-    }
-    return 0;
+    return port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs);
 }
 
 int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs) {

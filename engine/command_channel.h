@@ -31,11 +31,12 @@ int ExchangeLine(Port& port, const char* command, char* reply, int capacity, int
 // Exchange up to three times while the result is negative.
 int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, int limitMs,
                   int writeTimeoutMs);
-// Clears input and writes; 0 sent, -1 empty command or write failed.
-int SendCommand(Port& port, const char* command, int writeTimeoutMs);
-// Reads to '>' dropping CR and LF; -1 when a byte read timed out.
+// Clears input and writes; false for an empty command or a failed write.
+bool SendCommand(Port& port, const char* command, int writeTimeoutMs);
+// Reads to '>' dropping CR and LF; kChannelReadTimeout when a byte did not
+// come in time.
 int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs);
-// As ReadUntilPrompt with an overall deadline of limitMs.
+// As ReadUntilPrompt with an overall deadline of limitMs (kChannelDeadline).
 int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs);
 // Reads one line (ended by CR, or '>' which is kept); stored characters + 1.
 // The reads without a command also return kChannelOverflow when the reply

@@ -6,10 +6,10 @@
 #include "engine/command_channel.h"
 #include "engine/download_texts.h"
 #include "engine/downloads.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 #include "engine/model_check.h"
-#include "engine/stop_flag.h"
 
 namespace zentrik {
 namespace {
@@ -24,8 +24,8 @@ bool SendLine(Port& port, const char* digits) {
     std::strcat(command, digits);
     std::strcat(command, "\r");
     for (int attempt = 0; attempt < 3; ++attempt) {
-        char reply[2048] = {};
-        Exchange(port, command, reply, sizeof reply, 2000, 2000);
+        char reply[kLongReplySize] = {};
+        Exchange(port, command, reply, sizeof reply, kReplyLimitMs, kReplyLimitMs);
         if (std::strstr(reply, "OK\r") != nullptr) {
             return true;
         }
@@ -51,13 +51,12 @@ void WaitForRestart(Port& port, char* buffer, int capacity) {
 
 }  // namespace
 
-int Download11xx(Job& job) {
+bool Download11xx(Job& job) {
     job.Text(kTextDeviceConnectionOk);
-    int checked = CheckAdapterModel(job, kFamily11xx);
-    if (checked < 0) {
-        return checked;
+    if (!CheckAdapterModel(job, kFamily11xx)) {
+        return false;
     }
-    if (job.knownModel == 1) {
+    if (job.knownModel) {
         DeviceVersionReadout(job, job.file.fileKind);
     }
     job.Progress(4);
@@ -65,10 +64,10 @@ int Download11xx(Job& job) {
     int position = 0;
     int linesSent = 0;
     for (;;) {
-        if (StopRequested()) {
+        if (job.StopRequested()) {
             // A stopped download leaves the adapter half written: a failure.
             job.Text(kTextPowerOnAgain);
-            return -1;
+            return false;
         }
         if (position >= job.firmwareSize) {
             break;
@@ -85,14 +84,14 @@ int Download11xx(Job& job) {
             } else {
                 job.TextWithNumber(kTextSendingError, linesSent + 1);
             }
-            return -1;
+            return false;
         }
         ++linesSent;
         job.RecordProgress(linesSent);
     }
     WaitForRestart(job.port, digits, sizeof digits);
     DeviceVersionReadout(job, job.file.fileKind);
-    return 1;
+    return true;
 }
 
 }  // namespace zentrik

@@ -1,8 +1,11 @@
 // The ELM327 version an adapter reports in its "ATI\r" banner: the limit
 // before an update, and the adjustment after a line download.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/adapter_query.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 
@@ -13,58 +16,64 @@ namespace {
 // an adapter that does not echo is still read right.
 const char kBannerHead[] = "ELM327 v";
 
+// Room for the longest version text a rule reads.
+constexpr size_t kLongestVersionText = 7;
+
 }  // namespace
 
-int CheckElmVersion(Job& job) {
+bool CheckElmVersion(Job& job) {
     char reply[kVersionReplySize] = {};
     QueryToPrompt(job.port, "ATI\r", reply, sizeof reply);
     const char* version = SkipPrefix(AfterEcho(reply, "ATI"), kBannerHead, 255);
-    int number = VersionNumber(version, '\0');
-    return number > ElmVersionLimit(job.line, job.adapterKind) ? -5 : 0;
+    return VersionNumber(version, '\0') <= ElmVersionLimit(job.line, job.adapterKind);
 }
 
-int AdjustElmVersion(Job& job, int kind) {
-    const DeviceModel* model = FindDeviceModel(kind);
-    if (model == nullptr || model->elm == nullptr) {
-        return -1;
+bool AdjustElmVersion(Job& job, DeviceKind kind) {
+    const ElmAdjustRule* rule = FindAdjustRule(job.line, kind);
+    if (rule == nullptr) {
+        return false;
     }
-    const ElmAdjustRule& rule = model->elm->adjust;
-    char reply[kIdentifyReplySize] = {};
-    QueryToPrompt(job.port, rule.query, reply, sizeof reply);
-    CutEcho(reply, rule.query);
+    char reply[kShortReplySize] = {};
+    QueryToPrompt(job.port, rule->query, reply, sizeof reply);
+    CutEcho(reply, rule->query);
     if (std::strstr(reply, "ELM327") != nullptr) {
         // The adapter had just restarted and sent its banner first.
-        QueryToPrompt(job.port, rule.query, reply, sizeof reply);
-        CutEcho(reply, rule.query);
+        QueryToPrompt(job.port, rule->query, reply, sizeof reply);
+        CutEcho(reply, rule->query);
     }
-    const char* letter = std::strchr(reply, rule.letter);
+    const char* letter = std::strchr(reply, rule->letter);
     if (letter == nullptr) {
-        return -2;
+        return false;
     }
-    // At most three characters after the letter, such as 2.2 of 2.2.29.
-    char read[4] = {};
-    for (int i = 0; i < 3 && letter[1 + i] != '\0'; ++i) {
-        read[i] = letter[1 + i];
+    // The version is the text after the letter, or its start (such as 2.2
+    // of 2.2.29).
+    size_t length = std::strlen(letter + 1);
+    const size_t longest = std::min(static_cast<size_t>(rule->versionChars), kLongestVersionText);
+    if (length > longest) {
+        if (rule->longerRefused) {
+            return false;
+        }
+        length = longest;
     }
+    char read[kLongestVersionText + 1] = {};
+    std::memcpy(read, letter + 1, length);
     RemoveChar(read, '>');
-    char digits[4];
+    char digits[sizeof read];
     std::memcpy(digits, read, sizeof digits);
     RemoveChar(digits, '.');
     const int n = VersionNumber(digits, '\0');
 
-    const char* version = rule.otherText;
-    if (n == rule.onlyVersion) {
-        version = rule.onlyText;
-    } else if (rule.keepFrom >= 0 && n >= rule.keepFrom) {
+    const char* version = rule->otherText;
+    if (n == rule->onlyVersion) {
+        version = rule->onlyText;
+    } else if (rule->keepFrom >= 0 && n >= rule->keepFrom) {
         version = read;
     }
     char command[64];
-    std::strcpy(command, rule.command);
-    std::strcat(command, version);
-    std::strcat(command, "\r");
-    char confirmation[kIdentifyReplySize] = {};
+    std::snprintf(command, sizeof command, "%s%s\r", rule->command, version);
+    char confirmation[kShortReplySize] = {};
     QueryToPrompt(job.port, command, confirmation, sizeof confirmation);
-    return std::strstr(confirmation, rule.confirmation) != nullptr ? 1 : -4;
+    return std::strstr(confirmation, rule->confirmation) != nullptr;
 }
 
 }  // namespace zentrik

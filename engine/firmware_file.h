@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/device_kind.h"
+
 namespace zentrik {
 
 enum FirmwareFamily : uint8_t {
@@ -16,8 +18,8 @@ struct FirmwareFile {
     char fileProductTag[128] = {};
     char fileModelName[128] = {};
     char fileVersionName[128] = {};
-    uint8_t fileKind = 0;    // DeviceKind the file is meant for
-    uint8_t fileFamily = 0;  // FirmwareFamily of the accepting parser
+    DeviceKind fileKind = kKindKelo03;        // the model the file is meant for
+    FirmwareFamily fileFamily = kFamilyNone;  // set by the parser that accepted the file
     int recordCount = 0;
     int fileVersion = 0;
     uint32_t storedSum = 0;    // whole-file sum as the info record states it

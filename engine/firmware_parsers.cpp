@@ -5,13 +5,13 @@ namespace zentrik {
 
 FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
                                  const ProductLine& line) {
-    if (BlockFormatParser(firmware, firmwareSize, file) > 0) {
+    if (line.triesEveryFormat && BlockFormatParser(firmware, firmwareSize, file) > 0) {
         return kFamily33x;
     }
     if (LineFormatParser(firmware, firmwareSize, file, line) > 0) {
         return kFamilyLine;
     }
-    if (Format11xxParser(firmware, firmwareSize, file) > 0) {
+    if (line.triesEveryFormat && Format11xxParser(firmware, firmwareSize, file) > 0) {
         return kFamily11xx;
     }
     return kFamilyNone;

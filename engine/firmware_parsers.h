@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "engine/device_table.h"
 #include "engine/firmware_file.h"
+#include "engine/product_line.h"
 
 namespace zentrik {
 
@@ -42,21 +42,18 @@ enum Format11xxResult {
 
 // Sets fileProductTag, fileModelName, fileFamily = 1.
 int BlockFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file);
-// Sets fileProductTag, fileModelName, fileVersionName, fileVersion (its final
-// 'X' read by the kind that line's modelCodes give fileModelName),
-// fileFamily = 2.
+// In the line's form (its line ends, and whether it counts records): sets
+// fileProductTag, fileModelName, fileVersionName; when counting also
+// recordCount, fileVersion (its final 'X' read by the kind that line's
+// modelCodes give fileModelName) and fileFamily = 2.
 int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
                      const ProductLine& line = MainProductLine());
-// Sets fileModelName, fileFamily = 3, fileKind = 7.
+// Sets fileModelName, fileFamily = 3, and fileKind as the family's table says.
 int Format11xxParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file);
 
-// The older program's form of the line format: every record ends in exactly
-// CR LF, and only the three texts (and the sums) are set: no recordCount,
-// fileFamily or fileVersion. Results as LineFormatParser.
-int LegacyLineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file);
-
-// Offers the file to the three parsers in the fixed order 33x block, line,
-// 11xx; returns the family of the first that accepts, or kFamilyNone.
+// Offers the file to the parsers the line tries, in the fixed order 33x
+// block, line, 11xx; returns the family of the first that accepts, or
+// kFamilyNone.
 FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
                                  const ProductLine& line = MainProductLine());
 

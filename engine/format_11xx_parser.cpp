@@ -4,6 +4,7 @@
 // code in plain text.
 #include <cstring>
 
+#include "engine/device_table.h"
 #include "engine/firmware_parsers.h"
 #include "engine/hex_text.h"
 #include "engine/info_record_text.h"
@@ -62,7 +63,7 @@ int Format11xxParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& fi
             std::memcpy(file.fileModelName, bytes + kModelFrom, length);
             file.fileModelName[length] = '\0';
             file.fileFamily = kFamily11xx;
-            file.fileKind = kKindBxq1103;
+            file.fileKind = ParsedFileKind(kFamily11xx);
             return k11xxAccepted;
         }
         for (int i = 0; i < digitCount; ++i) {

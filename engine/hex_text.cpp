@@ -100,7 +100,7 @@ int NextHexLine(const uint8_t* data, int length, int position, char* out, int ca
     return position;
 }
 
-int HexToBytes(const char* text, uint8_t* out) {
+void HexToBytes(const char* text, uint8_t* out) {
     int i = 0;
     for (; text[i] != '\0' && text[i + 1] != '\0'; i += 2) {
         out[i / 2] = static_cast<uint8_t>(HexValue(text[i]) << 4 | HexValue(text[i + 1]));
@@ -109,7 +109,6 @@ int HexToBytes(const char* text, uint8_t* out) {
     if (text[i] != '\0') {
         out[i / 2] = static_cast<uint8_t>(HexValue(text[i]) << 4);
     }
-    return 1;
 }
 
 }  // namespace zentrik

@@ -20,7 +20,7 @@ int NextHexLine(const uint8_t* data, int length, int position, char* out, int ca
                 int* digitCount = nullptr);
 
 // Hex digits to bytes, high nibble first; out must hold (strlen(text) + 1) / 2
-// bytes. A non-hex character counts as 0. Returns 1.
-int HexToBytes(const char* text, uint8_t* out);
+// bytes. A non-hex character counts as 0.
+void HexToBytes(const char* text, uint8_t* out);
 
 }  // namespace zentrik

@@ -7,19 +7,22 @@
 
 namespace zentrik {
 
-// 0 match; -1 no match.
-int IdentifyProduct(Job& job, int kind);
-// 0 allowed; -5 the banner's ELM327 version is newer than the line allows
-// for job.adapterKind (2.3; the older line's kind 4: 2.2).
-int CheckElmVersion(Job& job);
-// >= 0 allowed (2 or 3); -1 refused (message already reported, if any).
-int VersionGate(Job& job, int kind, int fileVersion);
-// 1 confirmed; -1 kind out of range; -2 no version letter; -4 not confirmed.
-int AdjustElmVersion(Job& job, int kind);
-// 1 reported; -1 kind outside 0..9 or no reply; -2 no 'V' in the reply.
-int DeviceVersionReadout(Job& job, int kind);
-// 1 reported; -1 kind outside 0..9 or no reply; -2 no 'v' in the reply.
-int AdapterVersionReadout(Job& job, int kind);
+// The adapter names the product of kind and holds the file's product tag;
+// sets job.adapterKind once the product matches.
+bool IdentifyProduct(Job& job, DeviceKind kind);
+// The banner's ELM327 version is not newer than the line allows for
+// job.adapterKind (2.3; the older line's kind 4: 2.2).
+bool CheckElmVersion(Job& job);
+// The versions allow the update; a refusal has reported its message, if any.
+bool VersionGate(Job& job, DeviceKind kind, int fileVersion);
+// Tells the adapter which ELM327 version its banner is to show, by the
+// line's rule for kind; true when the adapter confirmed. The download goes
+// on either way.
+bool AdjustElmVersion(Job& job, DeviceKind kind);
+// Show the "VTVERS\r" ("device version:") and "VTI\r" ("Adapter version:")
+// replies; true when shown. Nothing is sent for kinds outside 0 to 9.
+bool DeviceVersionReadout(Job& job, DeviceKind kind);
+bool AdapterVersionReadout(Job& job, DeviceKind kind);
 
 // The versionNumber rule: '.' and '>' removed, a final 'X' becomes xDigit
 // ('\0': stays), then the leading decimal digits (0 when there are none).

@@ -6,16 +6,21 @@
 #include <cstdint>
 
 #include "comm/port.h"
-#include "engine/device_table.h"
+#include "engine/device_kind.h"
 #include "engine/engine_callback.h"
 #include "engine/firmware_file.h"
+#include "engine/product_line.h"
 
 namespace zentrik {
 
+class UpdateEngine;
+
 class Job {
   public:
-    Job(Port& port, const Reporter& reporter, const ProductLine& line = MainProductLine())
-        : port(port), reporter(reporter), line(line) {}
+    // engine: whose stop request ends this job's download; null: none does.
+    Job(Port& port, const Reporter& reporter, const ProductLine& line = MainProductLine(),
+        const UpdateEngine* engine = nullptr)
+        : port(port), reporter(reporter), line(line), engine_(engine) {}
 
     Port& port;
     Reporter reporter;
@@ -25,8 +30,10 @@ class Job {
     int firmwareSize = 0;
     FirmwareFile file;
     double progressStep = 0.0;  // 90.0 / recordCount
-    int adapterKind = 0;
-    uint8_t knownModel = 0;
+    DeviceKind adapterKind = kKindKelo03;
+    // The adapter showed that its application firmware runs (its ELM327
+    // banner) or named a known model; steers which checks the downloads run.
+    bool knownModel = false;
 
     void Text(const char* text) const { reporter.Text(text); }
     void Progress(int percent) const { reporter.Progress(percent); }
@@ -34,6 +41,15 @@ class Job {
     void RecordProgress(int k) const { Progress(static_cast<int>(5.0 + k * progressStep)); }
     // "**Failed** ...%d...\r\n" with one number.
     void TextWithNumber(const char* format, int number) const;
+
+    // Asked by the download loops before each record. Once it has said yes,
+    // Stopped() tells the job's end that the download ended on request.
+    bool StopRequested();
+    bool Stopped() const { return stopped_; }
+
+  private:
+    const UpdateEngine* engine_;
+    bool stopped_ = false;
 };
 
 }  // namespace zentrik

@@ -1,16 +1,15 @@
 // Line download to the ELM-type boot loader: records go out two at a time as
 // "VTBL" commands under the boot loader's "..."/RepPack/OK/RepBlock protocol.
-#include "engine/line_download.h"
-
 #include <cstring>
 
 #include "comm/runtime.h"
 #include "engine/command_channel.h"
+#include "engine/device_table.h"
 #include "engine/download_texts.h"
 #include "engine/downloads.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
-#include "engine/stop_flag.h"
 
 namespace zentrik {
 namespace {
@@ -33,6 +32,8 @@ constexpr int kSendsPerRecord = 6;
 constexpr int kLastGoodSend = 4;
 constexpr int kBlockRounds = 3;
 constexpr int kAttemptsPerPair = 4;
+// Pause before the empty record that closes a download "VTFL\r" did not.
+constexpr int kFinishRetryMs = 200;
 
 enum PairResult {
     kPairTaken = 0,
@@ -56,13 +57,13 @@ int TakeRecord(const Job& job, int position, Record& record) {
 }
 
 // "VTBL" + the record's digits from the third on + "\r".
-int SendLineRecord(Port& port, const Record& record, char* reply, int capacity) {
+bool SendLineRecord(Port& port, const Record& record, char* reply, int capacity) {
     char command[4 + kRecordDigits + 2];
     std::strcpy(command, "VTBL");
     std::strcat(command, record.digits + (record.digits[0] != '\0' ? 2 : 0));
     std::strcat(command, "\r");
     std::memset(reply, 0, capacity);
-    return ExchangeRetry(port, command, reply, capacity, 2000, 2000);
+    return ExchangeRetry(port, command, reply, capacity, kReplyLimitMs, kReplyLimitMs) >= 0;
 }
 
 bool TypeIsSendable(const Record& record) {
@@ -83,7 +84,7 @@ int SendRecord(Port& port, const Record& record, bool isSecond, char* reply, int
             return kPairSendFailed;
         }
         ++sends;
-        if (SendLineRecord(port, record, reply, capacity) < 0) {
+        if (!SendLineRecord(port, record, reply, capacity)) {
             return kPairSendFailed;
         }
         if (isSecond) {
@@ -110,7 +111,7 @@ int SendRecord(Port& port, const Record& record, bool isSecond, char* reply, int
 }
 
 int SendLinePair(Port& port, const Record& a, const Record& b) {
-    char reply[256];
+    char reply[kShortReplySize];
     for (int rounds = 0;;) {
         int result = SendRecord(port, a, false, reply, sizeof reply);
         if (result < 0) {
@@ -129,26 +130,26 @@ int SendLinePair(Port& port, const Record& a, const Record& b) {
     }
 }
 
-int SendRecords(Job& job) {
+// False when the loop gave up or a stop was requested.
+bool SendRecords(Job& job) {
     Record a;
     Record b;
     int position = 0;
     int linesSent = 0;
     int failures = 0;
     bool resend = false;
-    int result = 1;
     for (;;) {
-        if (StopRequested()) {
-            return -1;
+        if (job.StopRequested()) {
+            return false;
         }
         if (!resend) {
             if (position >= job.firmwareSize) {
-                return 1;
+                return true;
             }
             position = TakeRecord(job, position, a);
             // A last record without a partner is not sent.
             if (position >= job.firmwareSize) {
-                return 1;
+                return true;
             }
             position = TakeRecord(job, position, b);
         }
@@ -162,7 +163,6 @@ int SendRecords(Job& job) {
         }
         if (sent == kPairRepeated) {
             job.TextWithNumber(kRepeatError, linesSent);
-            result = -4;
             break;
         }
         job.TextWithNumber(sent == kPairTypeError    ? kTypeError
@@ -170,16 +170,16 @@ int SendRecords(Job& job) {
                                                      : kTextSendingError,
                            linesSent);
         if (++failures >= kAttemptsPerPair) {
-            result = -5;
             break;
         }
         resend = true;
     }
     // Boot loaders may refuse the closing pair and still have taken the image.
-    return position >= job.firmwareSize ? 1 : result;
+    return position >= job.firmwareSize;
 }
 
-int FinishWithEmptyRecord(Port& port, int limitMs) {
+// False only when the empty record went unanswered or "VTFL\r" then failed.
+bool FinishWithEmptyRecord(Port& port, int limitMs) {
     static const char kEmptyRecord[] =
         "VTBLFFF1"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -187,105 +187,127 @@ int FinishWithEmptyRecord(Port& port, int limitMs) {
         "000000000000000000000000000000000"
         "F\r";
     static_assert(sizeof kEmptyRecord - 1 == 139, "empty record is 139 characters");
-    char reply[256] = {};
-    int result = Exchange(port, kEmptyRecord, reply, sizeof reply, limitMs, limitMs);
-    if (result < 0 || std::strstr(reply, "OK") == nullptr) {
-        return result;
+    char reply[kShortReplySize] = {};
+    if (Exchange(port, kEmptyRecord, reply, sizeof reply, limitMs, limitMs) < 0) {
+        return false;
+    }
+    // Any answer but "OK" ends the download as it stands; only silence fails.
+    if (std::strstr(reply, "OK") == nullptr) {
+        return true;
     }
     std::memset(reply, 0, sizeof reply);
-    Exchange(port, "VTFL\r", reply, sizeof reply, 2000, 2000);
-    return std::strstr(reply, "OK") != nullptr ? 1 : -1;
+    Exchange(port, "VTFL\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs);
+    return std::strstr(reply, "OK") != nullptr;
+}
+
+// The file's kind from its model code, checked against the kinds the line
+// updates. Where the parser did not read the file's version, it is read
+// here. False after the failure text; nothing has been sent.
+bool TakeFileKind(Job& job) {
+    const DeviceKind kind = FindModelCode(job.line, job.file.fileModelName);
+    if (kind == kKindNone) {
+        job.Text(kTextFormatError);
+        return false;
+    }
+    if (!AcceptsLineFileKind(job.line, kind)) {
+        job.Text(kTextFileInvalid);
+        return false;
+    }
+    job.file.fileKind = kind;
+    if (job.line.parsersCountRecords) {
+        return true;
+    }
+    const char* v = std::strchr(job.file.fileVersionName, 'V');
+    if (v == nullptr) {
+        job.Text(kTextFormatError);
+        return false;
+    }
+    job.file.fileVersion = VersionNumber(v + 1, VersionXDigit(kind));
+    return true;
 }
 
 }  // namespace
 
-int LineDownload(Job& job) {
-    int kind = FindModelCode(job.line, job.file.fileModelName);
-    if (kind < 0) {
-        job.Text(kTextFormatError);
-        return -1;
+bool LineDownload(Job& job) {
+    if (!TakeFileKind(job)) {
+        return false;
     }
-    job.file.fileKind = static_cast<uint8_t>(kind);
-    return RunLineDownload(job, LineDownloadOptions());
-}
-
-int RunLineDownload(Job& job, const LineDownloadOptions& options) {
     Port& port = job.port;
-    char reply[2048] = {};
-    int result = Exchange(port, "ATI\r", reply, sizeof reply, 2000, 2000);
-    if (result < 0) {
+    char reply[kLongReplySize] = {};
+    if (Exchange(port, "ATI\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs) < 0) {
         job.Text(kTextPowerOnAgain);
-        return result;
+        return false;
     }
     job.Progress(3);
     if (std::strstr(reply, "ELM327 ") != nullptr) {
-        job.knownModel = 1;
-        if (options.readoutAfterBanner) {
+        job.knownModel = true;
+        if (job.line.versionReadouts) {
             DeviceVersionReadout(job, job.file.fileKind);
         }
     } else {
-        job.knownModel = 0;
+        job.knownModel = false;
         std::memset(reply, 0, sizeof reply);
-        result = Exchange(port, "VTUPDT03\r", reply, sizeof reply, 2000, 2000);
-        if (result < 0 || std::strstr(reply, "OK") == nullptr) {
+        if (Exchange(port, "VTUPDT03\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs) < 0 ||
+            std::strstr(reply, "OK") == nullptr) {
             job.Text(kConnectionError);
             job.Text(kTextPowerOnAgain);
-            return result < 0 ? result : -1;
+            return false;
         }
     }
     job.Text(kTextDeviceConnectionOk);
     job.Progress(4);
 
-    if (job.knownModel == 1) {
-        if (IdentifyProduct(job, job.file.fileKind) < 0) {
+    if (job.knownModel) {
+        if (!IdentifyProduct(job, job.file.fileKind)) {
             job.Text(kTextModelMismatch);
-            return -1;
+            return false;
         }
         bool elmAllowed = false;
-        for (int attempt = 0; attempt < options.elmCheckAttempts && !elmAllowed; ++attempt) {
-            elmAllowed = CheckElmVersion(job) >= 0;
+        for (int attempt = 0; attempt < job.line.elmCheckAttempts && !elmAllowed; ++attempt) {
+            elmAllowed = CheckElmVersion(job);
         }
         if (!elmAllowed) {
             job.Text(kElmTooNew);
-            return -5;
+            return false;
         }
-        result = VersionGate(job, job.file.fileKind, job.file.fileVersion);
-        if (result < 0) {
-            return result;
+        if (!VersionGate(job, job.file.fileKind, job.file.fileVersion)) {
+            return false;
         }
     }
 
     std::memset(reply, 0, sizeof reply);
-    if (ExchangeRetry(port, "VTUPDT03\r", reply, sizeof reply, 2000, 2000) < 0) {
+    if (ExchangeRetry(port, "VTUPDT03\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs) < 0) {
         job.Text(kStartFailed);
-        return -1;
+        return false;
     }
     job.Progress(5);
 
-    if (SendRecords(job) != 1) {
+    if (!SendRecords(job)) {
         job.Text(kStopFailed);
-        return -1;
+        return false;
     }
     job.Progress(99);
 
     std::memset(reply, 0, sizeof reply);
-    bool finished = SendCommand(port, "VTFL\r", 2000) >= 0 &&
-                    ReadUntilPrompt(port, reply, sizeof reply, 2000) >= 0 &&
+    bool finished = SendCommand(port, "VTFL\r", kReplyLimitMs) &&
+                    ReadUntilPrompt(port, reply, sizeof reply, kReplyLimitMs) >= 0 &&
                     std::strncmp(reply, "OK", 2) == 0;
-    result = 0;
     if (!finished) {
-        SleepMs(200);
-        result = FinishWithEmptyRecord(port, options.emptyRecordLimitMs);
-        if (result < 0) {
+        SleepMs(kFinishRetryMs);
+        if (!FinishWithEmptyRecord(port, job.line.emptyRecordLimitMs)) {
             job.Text(kStopFailed);
-            return -1;
+            return false;
         }
     }
-    if (options.adjustAndReadout && job.knownModel == 1) {
-        AdjustElmVersion(job, job.adapterKind);
-        DeviceVersionReadout(job, job.file.fileKind);
+    if (job.knownModel) {
+        if (job.line.adjustment == ElmAdjustment::kAfterIdentifiedDownload) {
+            AdjustElmVersion(job, job.adapterKind);
+        }
+        if (job.line.versionReadouts) {
+            DeviceVersionReadout(job, job.file.fileKind);
+        }
     }
-    return result;
+    return true;
 }
 
 }  // namespace zentrik

@@ -1,9 +1,10 @@
 // The line format: every line is one 68-byte record (136 digits) whose bytes
 // sum to 0xFF; the information record has FF F1 in bytes 1-2 and carries the
-// whole-file sum and three texts. The older program takes the same records
-// but only with CR LF line ends.
+// whole-file sum and three texts. The older line takes the same records but
+// only with CR LF line ends.
 #include <cstring>
 
+#include "engine/device_table.h"
 #include "engine/firmware_parsers.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
@@ -18,11 +19,6 @@ constexpr int kSumAt = 63;  // bytes 63-66: whole-file sum
 constexpr int kTextsFrom = 7;
 constexpr uint8_t kRecordSum = 0xFF;
 
-struct LineRules {
-    bool anyLineEnd;  // CR LF, CR or LF; otherwise CR LF only
-    bool counts;      // counts records, sets family and version
-};
-
 struct InfoTexts {
     char tag[128] = {};
     char model[128] = {};
@@ -31,9 +27,9 @@ struct InfoTexts {
 
 // Characters from one record's start to the next one's, minus the two of a
 // CR LF: 136 digits with CR LF give 136, with a lone CR or LF 135.
-bool LineLengthFits(int start, int next, const LineRules& rules) {
+bool LineLengthFits(int start, int next, const ProductLine& line) {
     int d = next - start - 2;
-    return d == kRecordDigits || (rules.anyLineEnd && d == kRecordDigits - 1);
+    return d == kRecordDigits || (line.anyLineEnd && d == kRecordDigits - 1);
 }
 
 bool ReadTexts(const uint8_t* bytes, InfoTexts& texts) {
@@ -43,9 +39,12 @@ bool ReadTexts(const uint8_t* bytes, InfoTexts& texts) {
            ReadMaskedText(bytes, at, kSumAt, texts.version);
 }
 
-int WalkRecords(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                const LineRules& rules, const ProductLine& line) {
-    if (rules.counts) {
+}  // namespace
+
+int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
+                     const ProductLine& line) {
+    const bool counts = line.parsersCountRecords;
+    if (counts) {
         file.recordCount = 0;
     }
     if (firmware == nullptr || firmwareSize <= 0) {
@@ -59,12 +58,12 @@ int WalkRecords(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
         int start = position;
         int digitCount = 0;
         position = NextHexLine(firmware, firmwareSize, start, digits, sizeof digits, &digitCount);
-        if (rules.counts) {
+        if (counts) {
             ++file.recordCount;
         }
         // The character count alone would let a line that is one digit
         // short and has one stray character through.
-        if (!LineLengthFits(start, position, rules) || digitCount != kRecordDigits) {
+        if (!LineLengthFits(start, position, line) || digitCount != kRecordDigits) {
             return kLineBadRecord;
         }
         HexToBytes(digits, bytes);
@@ -100,7 +99,7 @@ int WalkRecords(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
     std::memcpy(file.fileProductTag, texts.tag, sizeof texts.tag);
     std::memcpy(file.fileModelName, texts.model, sizeof texts.model);
     std::memcpy(file.fileVersionName, texts.version, sizeof texts.version);
-    if (!rules.counts) {
+    if (!counts) {
         return kLineAccepted;
     }
     const char* v = std::strchr(file.fileVersionName, 'V');
@@ -110,17 +109,6 @@ int WalkRecords(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
     file.fileVersion = VersionNumber(v + 1, VersionXDigit(FindModelCode(line, file.fileModelName)));
     file.fileFamily = kFamilyLine;
     return kLineAccepted;
-}
-
-}  // namespace
-
-int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                     const ProductLine& line) {
-    return WalkRecords(firmware, firmwareSize, file, LineRules{true, true}, line);
-}
-
-int LegacyLineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file) {
-    return WalkRecords(firmware, firmwareSize, file, LineRules{false, false}, LegacyProductLine());
 }
 
 }  // namespace zentrik

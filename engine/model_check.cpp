@@ -1,35 +1,37 @@
 #include "engine/model_check.h"
 
 #include "engine/command_channel.h"
+#include "engine/device_table.h"
 #include "engine/download_texts.h"
+#include "engine/exchange_limits.h"
 
 namespace zentrik {
 
-int CheckAdapterModel(Job& job, FirmwareFamily family) {
-    job.knownModel = 0;
-    char reply[2048] = {};
-    if (Exchange(job.port, "VTVERS\r", reply, sizeof reply, 2000, 2000) < 0) {
+bool CheckAdapterModel(Job& job, FirmwareFamily family) {
+    job.knownModel = false;
+    char reply[kLongReplySize] = {};
+    if (Exchange(job.port, "VTVERS\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs) < 0) {
         job.Text(kTextPowerOnAgain);
-        return -1;
+        return false;
     }
-    int adapterKind = AdapterKindFromVersionReply(reply, family);
-    if (adapterKind < 0) {
+    const DeviceKind adapterKind = AdapterKindFromVersionReply(reply, family);
+    if (adapterKind == kKindNone) {
         job.Text(kTextModelMismatch);
-        return -2;
+        return false;
     }
-    job.knownModel = adapterKind != kKindBootLoader ? 1 : 0;
+    job.knownModel = adapterKind != kKindBootLoader;
     job.adapterKind = adapterKind;
-    int fileKind = FileKindFromModelName(job.file.fileModelName, family);
-    if (fileKind < 0) {
+    const DeviceKind fileKind = FileKindFromModelName(job.file.fileModelName, family);
+    if (fileKind == kKindNone) {
         job.Text(kTextModelMismatch);
-        return -3;
+        return false;
     }
-    job.file.fileKind = static_cast<uint8_t>(fileKind);
+    job.file.fileKind = fileKind;
     if (adapterKind != kKindBootLoader && adapterKind != fileKind) {
         job.Text(kTextModelMismatch);
-        return -4;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace zentrik

@@ -7,9 +7,8 @@
 
 namespace zentrik {
 
-// 0 the file fits; -1 no reply; -2 the adapter's reply names no model of the
-// family; -3 the file names none; -4 the two differ. Sets adapterKind,
-// knownModel and fileKind, and reports the failure texts.
-int CheckAdapterModel(Job& job, FirmwareFamily family);
+// True when the file fits the adapter. Sets adapterKind, knownModel and
+// fileKind, and reports the failure texts.
+bool CheckAdapterModel(Job& job, FirmwareFamily family);
 
 }  // namespace zentrik

@@ -1,12 +1,17 @@
-// The engine object: the table of 256 link slots and the two jobs, update
-// and read-versions. Everything it has to say goes through the callback.
+// The engine object: the table of 256 link slots, the stop request, and the
+// two jobs, update and read-versions, of one product line. Everything it has
+// to say goes through the callback; how an operation ended is also its
+// result. Several engines may run jobs at once, one job per engine.
 #pragma once
 
 #include <memory>
 
 #include "comm/port.h"
-#include "engine/device_table.h"
+#include "comm/runtime.h"
+#include "engine/device_kind.h"
 #include "engine/engine_callback.h"
+#include "engine/job_outcome.h"
+#include "engine/product_line.h"
 
 namespace zentrik {
 
@@ -24,30 +29,42 @@ class UpdateEngine {
     UpdateEngine(const UpdateEngine&) = delete;
     UpdateEngine& operator=(const UpdateEngine&) = delete;
 
+    // Sets the callback and clears a stop request, so that jobs may run
+    // again after a stop.
     virtual void Init(void* userData, EngineCallback callback);
-    // "com|NAME:BAUD" or "tcp|IP:PORT"; slot index, or -1 after a failure text.
-    virtual int OpenLink(const char* connection, const char* firmwarePath);
+    // "com|NAME:BAUD" or "tcp|IP:PORT": a slot, or why not (after its
+    // failure text).
+    virtual OpenLinkResult OpenLink(const char* connection, const char* firmwarePath);
     virtual void CloseLink(int slot);
-    virtual void RunUpdate(int slot);
-    virtual void ReadVersions(int slot);
+    virtual UpdateOutcome RunUpdate(int slot);
+    // How many version texts it showed: 0, 1 or 2 (always 0 on a line
+    // without the Read job).
+    virtual int ReadVersions(int slot);
+
+    // Asks the running download to end at its next record, as a failure;
+    // holds until the next Init. Safe from any thread.
+    void RequestStop();
+    bool StopRequested() const;
 
     // Puts an already open port into the first free slot, as OpenLink does
     // with the transports it builds (the in-process simulated adapter).
-    int AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath);
+    OpenLinkResult AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath);
 
     Port* SlotPort(int slot) const;
 
-  protected:
-    const char* SlotFirmwarePath(int slot) const { return slots_[slot].firmwarePath; }
-    const Reporter& EngineReporter() const { return reporter_; }
-
   private:
     int FindFreeSlot() const;
-    int FillSlot(int slot, std::unique_ptr<Port> port, const char* firmwarePath);
+    OpenLinkResult FillSlot(int slot, std::unique_ptr<Port> port, const char* firmwarePath);
+    OpenLinkResult Refuse(LinkFailure failure, const char* text);
 
     const ProductLine& line_;
     Reporter reporter_;
     PortSlot slots_[kSlotCount];
+    mutable Lock stopLock_;
+    bool stopRequested_ = false;
+    // The adapter kind the last job identified; the older line's version
+    // adjustment uses it when a job's adapter was in its boot loader.
+    DeviceKind adapterKind_ = kKindKelo03;
 };
 
 }  // namespace zentrik

@@ -1,4 +1,5 @@
 #include "engine/adapter_query.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 
@@ -16,10 +17,10 @@ const char kTooOld[] =
 
 // The threshold splits firmware into two generations: an adapter below it
 // takes only files at or below it, one at or above it only files above it.
-int VersionGate(Job& job, int kind, int fileVersion) {
+bool VersionGate(Job& job, DeviceKind kind, int fileVersion) {
     const DeviceModel* row = FindDeviceModel(kind);
     if (row == nullptr || row->elm == nullptr) {
-        return -1;
+        return false;
     }
     const ElmModel* model = row->elm;
     char reply[kVersionReplySize] = {};
@@ -28,14 +29,14 @@ int VersionGate(Job& job, int kind, int fileVersion) {
 
     if (model->tooOldHead != nullptr && StartsWith(text, model->tooOldHead)) {
         job.Text(kTooOld);
-        return -1;
+        return false;
     }
     const ReplyHead* head = MatchHead(model->versionHeads, text, job.line);
     if (head == nullptr) {
         if (model->noUpgradeText != nullptr) {
             job.Text(model->noUpgradeText);
         }
-        return -1;
+        return false;
     }
     // The version is read after the head, not after the whole reply's start,
     // so a reply without the echo still gives its real version.
@@ -44,19 +45,19 @@ int VersionGate(Job& job, int kind, int fileVersion) {
     if (adapterVersion < threshold) {
         if (model->noUpgradeText != nullptr) {
             job.Text(model->noUpgradeText);
-            return -1;
+            return false;
         }
         if (fileVersion > threshold) {
             job.Text(model->upgradeFirstText);
-            return -1;
+            return false;
         }
-        return 3;
+        return true;
     }
     if (fileVersion > threshold) {
-        return 2;
+        return true;
     }
     job.Text(kDeviceNewer);
-    return -1;
+    return false;
 }
 
 }  // namespace zentrik

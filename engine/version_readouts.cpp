@@ -3,6 +3,7 @@
 
 #include "engine/adapter_query.h"
 #include "engine/command_channel.h"
+#include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 
@@ -19,34 +20,34 @@ struct Readout {
 const Readout kDeviceReadout = {"VTVERS\r", "VTVERS", 'V', "device version:"};
 const Readout kAdapterReadout = {"VTI\r", "VTI", 'v', "Adapter version:"};
 
-int ShowVersion(Job& job, int kind, const Readout& readout) {
-    if (kind < kKindKelo03 || kind > kKindBxq3425) {
-        return -1;
+bool ShowVersion(Job& job, DeviceKind kind, const Readout& readout) {
+    if (FindDeviceModel(kind) == nullptr) {
+        return false;
     }
     char reply[kVersionReplySize] = {};
-    if (Exchange(job.port, readout.command, reply, sizeof reply, kQueryTimeoutMs, kQueryTimeoutMs) <
+    if (Exchange(job.port, readout.command, reply, sizeof reply, kReplyLimitMs, kReplyLimitMs) <
         0) {
-        return -1;
+        return false;
     }
     CutEcho(reply, readout.command);
     if (std::strchr(reply, readout.letter) == nullptr) {
-        return -2;
+        return false;
     }
     char* text = SkipPrefix(reply, readout.head, 255);
     RemoveChar(text, '>');
     job.Text(readout.label);
     job.Text(text);
     job.Text("\r\n");
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int DeviceVersionReadout(Job& job, int kind) {
+bool DeviceVersionReadout(Job& job, DeviceKind kind) {
     return ShowVersion(job, kind, kDeviceReadout);
 }
 
-int AdapterVersionReadout(Job& job, int kind) {
+bool AdapterVersionReadout(Job& job, DeviceKind kind) {
     return ShowVersion(job, kind, kAdapterReadout);
 }
 

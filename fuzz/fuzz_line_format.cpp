@@ -4,6 +4,7 @@
 
 #include "engine/firmware_parsers.h"
 #include "fuzz/parser_invariants.h"
+#include "legacy/legacy_product_line.h"
 
 // Both forms of the line format on the same input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zentrik::CheckParse(result, zentrik::kLineInfoTexts, file, zentrik::kFamilyLine);
 
     zentrik::FirmwareFile legacy;
-    int legacyResult = zentrik::LegacyLineFormatParser(data, static_cast<int>(size), legacy);
+    int legacyResult = zentrik::LineFormatParser(data, static_cast<int>(size), legacy,
+                                                 zentrik::LegacyProductLine());
     zentrik::CheckParse(legacyResult, zentrik::kLineInfoTexts, legacy, zentrik::kFamilyNone);
     // CR LF only is the stricter rule: whatever it takes, the main form takes
     // too, unless the version name has no 'V'.

@@ -143,7 +143,7 @@ TEST(Exchange, EmptyCommandLeavesPortAlone) {
         char reply[8] = {};
         EXPECT_EQ(Exchange(port, command, reply, sizeof reply, 2000, 2000), -1);
         EXPECT_EQ(ExchangeLine(port, command, reply, sizeof reply, 2000, 2000), -1);
-        EXPECT_EQ(SendCommand(port, command, 2000), -1);
+        EXPECT_FALSE(SendCommand(port, command, 2000));
         EXPECT_FALSE(port.Touched());
     }
 }
@@ -232,13 +232,13 @@ TEST(ExchangeRetry, LeftoversOfFailedCallAreNotAnEcho) {
 TEST(SendCommand, ClearsThenWrites) {
     struct Case {
         ScriptedReply reply;
-        int expected;
+        bool sent;
     };
-    for (const Case& c : {Case{"ignored>", 0}, Case{ScriptedReply::WriteFailure(), -1}}) {
+    for (const Case& c : {Case{"ignored>", true}, Case{ScriptedReply::WriteFailure(), false}}) {
         ScriptedPort port;
         port.Feed("stale");
         port.On("", c.reply);
-        EXPECT_EQ(SendCommand(port, "VTI\r", 700), c.expected);
+        EXPECT_EQ(SendCommand(port, "VTI\r", 700), c.sent);
         EXPECT_EQ(port.ClearCount(), 1);
         ASSERT_EQ(port.Writes().size(), 1u);
         EXPECT_EQ(port.Writes()[0], "VTI\r");
@@ -285,15 +285,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PromptKeepsEcho", Reader::kPrompt, "VTI\rKeloPro v4.0\r\r>", 64, 16,
                  "VTIKeloPro v4.0>"},
         ReadCase{"PromptDropsNul", Reader::kPrompt, "O\0K>"s, 64, 3, "OK>"},
-        ReadCase{"PromptSilent", Reader::kPrompt, ScriptedReply::Silence(), 64, -1, ""},
-        ReadCase{"PromptStopsMidReply", Reader::kPrompt, "ABC", 64, -1, "ABC"},
+        ReadCase{"PromptSilent", Reader::kPrompt, ScriptedReply::Silence(), 64, kChannelReadTimeout,
+                 ""},
+        ReadCase{"PromptStopsMidReply", Reader::kPrompt, "ABC", 64, kChannelReadTimeout, "ABC"},
         ReadCase{"PromptFitsExactly", Reader::kPrompt, "AB\r\n>", 4, 3, "AB>"},
         ReadCase{"PromptTooLong", Reader::kPrompt, "ABCD>", 4, kChannelOverflow, "ABC"},
         ReadCase{"LineWord", Reader::kLine, "UPDATE\r", 64, 7, "UPDATE"},
         ReadCase{"LineEndsAtPrompt", Reader::kLine, "OK>", 64, 4, "OK>"},
         ReadCase{"LineDropsLineFeed", Reader::kLine, "\nA\nB\r", 64, 3, "AB"},
         ReadCase{"LineEmpty", Reader::kLine, "\r", 64, 1, ""},
-        ReadCase{"LineSilent", Reader::kLine, ScriptedReply::Silence(), 64, -1, ""},
+        ReadCase{"LineSilent", Reader::kLine, ScriptedReply::Silence(), 64, kChannelReadTimeout,
+                 ""},
         ReadCase{"LineFitsExactly", Reader::kLine, "ABC\r", 4, 4, "ABC"},
         ReadCase{"LineTooLong", Reader::kLine, "ABCD\r", 4, kChannelOverflow, "ABC"},
         ReadCase{"LinePromptTooLong", Reader::kLine, "ABC>", 4, kChannelOverflow, "ABC"}),
@@ -311,7 +313,7 @@ TEST(ReadUntilPromptTimed, EndsAtPromptOrDeadline) {
         trickle.Then("x", 5);
     }
     port.Feed(trickle);
-    EXPECT_EQ(ReadUntilPromptTimed(port, reply, sizeof reply, 30), -1);
+    EXPECT_EQ(ReadUntilPromptTimed(port, reply, sizeof reply, 30), kChannelDeadline);
     EXPECT_GT(port.Pending(), 0);
 }
 

@@ -121,7 +121,7 @@ TEST(HexToBytes, PairsDigitsHighNibbleFirst) {
     for (const Case& c : cases) {
         uint8_t out[8];
         std::memset(out, 0xEE, sizeof out);
-        EXPECT_EQ(HexToBytes(c.text, out), 1);
+        HexToBytes(c.text, out);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), c.bytes.size()), c.bytes) << c.text;
         EXPECT_EQ(out[c.bytes.size()], 0xEE) << c.text;
     }

@@ -8,6 +8,7 @@
 
 #include "adapter_fixture.h"
 #include "engine/device_table.h"
+#include "legacy/legacy_product_line.h"
 
 namespace zentrik {
 namespace {
@@ -18,33 +19,34 @@ class IdentifyProductTest : public AdapterTest {};
 
 TEST_F(IdentifyProductTest, ProductTextAndTag) {
     struct Case {
-        int kind;
+        DeviceKind kind;
         const char* vti;   // answer to "VTI\r" after the echo
         const char* proi;  // answer to "VTPROI\r"
         const char* tag;   // the file's product tag
         bool legacy;
-        int expected;
+        bool expected;
         bool tagAsked;
     };
     const Case cases[] = {
-        {0, "KeloPro v4.0.05", "TAG7", "TAG7", false, 0, true},
-        {0, "KeloPro v4.0.05", "xx-TAG7-yy", "TAG7", false, 0, true},  // tag in the middle
-        {0, "KeloPro v4.0.05", "TAG8", "TAG7", false, -1, true},
-        {0, "KeloPro v4.0.05", "TAG7", "", false, -1, true},  // the file has no tag
-        {0, "KeloPro v4.0.05", nullptr, "TAG7", false, -1, true},
-        {0, "Kelo01 v3.0", "TAG7", "TAG7", false, -1, false},
-        {1, "Q_Tern01 v2.2.29", "TAG7", "TAG7", false, 0, true},
-        {1, "Zentrik MC v2.2.29", "TAG7", "TAG7", false, 0, true},
-        {1, "Zentrik-MC v2.2.29", "TAG7", "TAG7", false, 0, true},
-        {1, "Zentrik-MC v2.2.29", "TAG7", "TAG7", true, -1, false},
-        {1, "Zentrik MC v2.2.29", "TAG7", "TAG7", true, 0, true},
-        {1, "Zentrik BM v2.2.29", "TAG7", "TAG7", false, -1, false},
-        {2, "Zentrik BM v2.2.29", "TAG7", "TAG7", false, 0, true},
-        {3, "Zentrik FD v2.2.29", "TAG7", "TAG7", false, 0, true},
-        {3, "Zentrik F", "TAG7", "TAG7", false, -1, false},
-        {4, "Kelo01 v3.0", "TAG7", "TAG7", false, 0, true},
-        {4, "KeloPro v4.0.05", "TAG7", "TAG7", false, -1, false},
-        {4, nullptr, "TAG7", "TAG7", false, -1, false},
+        {kKindKelo03, "KeloPro v4.0.05", "TAG7", "TAG7", false, true, true},
+        {kKindKelo03, "KeloPro v4.0.05", "xx-TAG7-yy", "TAG7", false, true,
+         true},  // tag in the middle
+        {kKindKelo03, "KeloPro v4.0.05", "TAG8", "TAG7", false, false, true},
+        {kKindKelo03, "KeloPro v4.0.05", "TAG7", "", false, false, true},  // the file has no tag
+        {kKindKelo03, "KeloPro v4.0.05", nullptr, "TAG7", false, false, true},
+        {kKindKelo03, "Kelo01 v3.0", "TAG7", "TAG7", false, false, false},
+        {kKindBxq3313, "Q_Tern01 v2.2.29", "TAG7", "TAG7", false, true, true},
+        {kKindBxq3313, "Zentrik MC v2.2.29", "TAG7", "TAG7", false, true, true},
+        {kKindBxq3313, "Zentrik-MC v2.2.29", "TAG7", "TAG7", false, true, true},
+        {kKindBxq3313, "Zentrik-MC v2.2.29", "TAG7", "TAG7", true, false, false},
+        {kKindBxq3313, "Zentrik MC v2.2.29", "TAG7", "TAG7", true, true, true},
+        {kKindBxq3313, "Zentrik BM v2.2.29", "TAG7", "TAG7", false, false, false},
+        {kKindBxq3311, "Zentrik BM v2.2.29", "TAG7", "TAG7", false, true, true},
+        {kKindBxq3312, "Zentrik FD v2.2.29", "TAG7", "TAG7", false, true, true},
+        {kKindBxq3312, "Zentrik F", "TAG7", "TAG7", false, false, false},
+        {kKindKelo01, "Kelo01 v3.0", "TAG7", "TAG7", false, true, true},
+        {kKindKelo01, "KeloPro v4.0.05", "TAG7", "TAG7", false, false, false},
+        {kKindKelo01, nullptr, "TAG7", "TAG7", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + (c.vti ? c.vti : "(silent)") + " / " +
@@ -60,7 +62,7 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
         Job job(fresh, Reporter{&AdapterTest::Collect, &texts},
                 c.legacy ? LegacyProductLine() : MainProductLine());
         std::strcpy(job.file.fileProductTag, c.tag);
-        job.adapterKind = 77;
+        job.adapterKind = static_cast<DeviceKind>(77);
         EXPECT_EQ(IdentifyProduct(job, c.kind), c.expected);
         EXPECT_EQ(job.adapterKind, c.tagAsked ? c.kind : 77);
         Strings expectedWrites{"VTI\r"};
@@ -73,10 +75,10 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
 }
 
 TEST_F(IdentifyProductTest, KindsWithoutProductTextAskNothing) {
-    for (int kind : {-1, 5, 9, 255}) {
+    for (DeviceKind kind : {kKindNone, kKindBxq3322, kKindBxq3425, kKindBootLoader}) {
         Job job = MakeJob();
         std::strcpy(job.file.fileProductTag, "TAG7");
-        EXPECT_EQ(IdentifyProduct(job, kind), -1) << kind;
+        EXPECT_FALSE(IdentifyProduct(job, kind)) << kind;
     }
     EXPECT_FALSE(port.Touched());
 }
@@ -88,16 +90,21 @@ TEST_F(CheckElmVersionTest, BannerVersionLimit) {
         const char* banner;  // null: silent
         bool echo;
         bool legacy;
-        int adapterKind;
-        int expected;
+        DeviceKind adapterKind;
+        bool allowed;
     };
     const Case cases[] = {
-        {"ELM327 v2.3", true, false, 0, 0},   {"ELM327 v2.4", true, false, 0, -5},
-        {"ELM327 v3.0", true, false, 0, -5},  {"ELM327 v1.5", true, false, 0, 0},
-        {"ELM327 v2.3", true, false, 4, 0},   {"ELM327 v2.3", true, true, 0, 0},
-        {"ELM327 v2.3", true, true, 4, -5},   {"ELM327 v2.2", true, true, 4, 0},
-        {"ELM327 v2.4", false, false, 0, -5},  // no echo: still read after the banner head
-        {nullptr, true, false, 0, 0},          // nothing to compare: allowed
+        {"ELM327 v2.3", true, false, kKindKelo03, true},
+        {"ELM327 v2.4", true, false, kKindKelo03, false},
+        {"ELM327 v3.0", true, false, kKindKelo03, false},
+        {"ELM327 v1.5", true, false, kKindKelo03, true},
+        {"ELM327 v2.3", true, false, kKindKelo01, true},
+        {"ELM327 v2.3", true, true, kKindKelo03, true},
+        {"ELM327 v2.3", true, true, kKindKelo01, false},
+        {"ELM327 v2.2", true, true, kKindKelo01, true},
+        {"ELM327 v2.4", false, false, kKindKelo03, false},  // no echo: still read after the banner
+                                                            // head
+        {nullptr, true, false, kKindKelo03, true},          // nothing to compare: allowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.banner ? c.banner : "(silent)") + " kind " +
@@ -110,7 +117,7 @@ TEST_F(CheckElmVersionTest, BannerVersionLimit) {
         }
         Job job(fresh, Reporter{}, c.legacy ? LegacyProductLine() : MainProductLine());
         job.adapterKind = c.adapterKind;
-        EXPECT_EQ(CheckElmVersion(job), c.expected);
+        EXPECT_EQ(CheckElmVersion(job), c.allowed);
         EXPECT_EQ(fresh.Writes(), Strings{"ATI\r"});
     }
 }
@@ -119,39 +126,50 @@ class AdjustElmVersionTest : public AdapterTest {};
 
 TEST_F(AdjustElmVersionTest, CommandPerKindAndVersion) {
     struct Case {
-        int kind;
+        DeviceKind kind;
+        bool legacy;
         const char* version;  // answer to the query after the echo
         const char* command;  // the adjustment sent; null: none
         const char* confirmation;
-        int expected;
+        bool confirmed;
     };
     const Case cases[] = {
-        {2, "Zentrik BM V2.1.05", "VT ZEZ_ATI ELM327 v2.3\r", "OK", 1},
-        {2, "Zentrik BM V2.2.29", "VT ZEZ_ATI ELM327 v2.2\r", "OK", 1},
-        {2, "Zentrik BM V2.5.00", "VT ZEZ_ATI ELM327 v2.2\r", "OK", 1},
-        {1, "Q_Tern01 V2.1", "VT ZEZ_ATI ELM327 v2.3\r", "OK", 1},
-        {3, "Zentrik FD V2.0.1", "VT ZEZ_ATI ELM327 v2.2\r", "?", -4},
-        {0, "KeloPro v2.1.05", "VTVADJ v2.2\r", "ELM327 v2.2", 1},
-        {0, "KeloPro v4.0.05", "VTVADJ v4.0\r", "ELM327 v4.0", 1},
-        {0, "KeloPro v2.2>", "VTVADJ v2.2\r", "ELM327 v2.2", 1},
-        {4, "Kelo01 v2.0.1", "VTVADJ v2.1\r", "ELM327 v2.1", 1},
-        {4, "Kelo01 v2.2.0", "VTVADJ v2.2\r", "ELM327 v2.2", 1},
-        {4, "Kelo01 v2", "VTVADJ v2.1\r", "ELM327 v2.1", 1},
-        {4, "Kelo01 v3.0", "VTVADJ v3.0\r", "OK", -4},
-        {0, "KeloPro 2.1", nullptr, nullptr, -2},  // no 'v' after the echo
-        {2, "Zentrik BM 2.1", nullptr, nullptr, -2},
+        {kKindBxq3311, false, "Zentrik BM V2.1.05", "VT ZEZ_ATI ELM327 v2.3\r", "OK", true},
+        {kKindBxq3311, false, "Zentrik BM V2.2.29", "VT ZEZ_ATI ELM327 v2.2\r", "OK", true},
+        {kKindBxq3311, false, "Zentrik BM V2.5.00", "VT ZEZ_ATI ELM327 v2.2\r", "OK", true},
+        {kKindBxq3313, false, "Q_Tern01 V2.1", "VT ZEZ_ATI ELM327 v2.3\r", "OK", true},
+        {kKindBxq3312, false, "Zentrik FD V2.0.1", "VT ZEZ_ATI ELM327 v2.2\r", "?", false},
+        {kKindKelo03, false, "KeloPro v2.1.05", "VTVADJ v2.2\r", "ELM327 v2.2", true},
+        {kKindKelo03, false, "KeloPro v4.0.05", "VTVADJ v4.0\r", "ELM327 v4.0", true},
+        {kKindKelo03, false, "KeloPro v2.2>", "VTVADJ v2.2\r", "ELM327 v2.2", true},
+        {kKindKelo01, false, "Kelo01 v2.0.1", "VTVADJ v2.1\r", "ELM327 v2.1", true},
+        {kKindKelo01, false, "Kelo01 v2.2.0", "VTVADJ v2.2\r", "ELM327 v2.2", true},
+        {kKindKelo01, false, "Kelo01 v2", "VTVADJ v2.1\r", "ELM327 v2.1", true},
+        {kKindKelo01, false, "Kelo01 v3.0", "VTVADJ v3.0\r", "OK", false},
+        {kKindKelo03, false, "KeloPro 2.1", nullptr, nullptr, false},  // no 'v' after the echo
+        {kKindBxq3311, false, "Zentrik BM 2.1", nullptr, nullptr, false},
+        // The older line: always "VTVADJ v", and only a version text of at
+        // most four characters after the letter (the prompt included).
+        {kKindKelo03, true, "KeloPro v2.1", "VTVADJ v2.2\r", "ELM327 v2.2", true},
+        {kKindKelo03, true, "KeloPro v2.3", "VTVADJ v2.3\r", "ELM327 v2.3", true},
+        {kKindKelo03, true, "KeloPro v2.1.05", nullptr, nullptr, false},
+        {kKindKelo01, true, "Kelo01 v2.0", "VTVADJ v2.1\r", "ELM327 v2.1", true},
+        {kKindKelo01, true, "Kelo01 v2.1", "VTVADJ v2.1\r", "OK", false},
+        {kKindBxq3311, true, "Zentrik BM V2.1", "VTVADJ v2.2\r", "ELM327 v2.2", true},
+        {kKindBxq3311, true, "Zentrik BM V2.1.05", nullptr, nullptr, false},
+        {kKindBxq3322, true, "BXQ3322 V2.5", "VTVADJ v2.5\r", "ELM327 v2.5", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + " " + c.version);
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.version + (c.legacy ? " legacy" : ""));
         ScriptedPort fresh;
         fresh.SetEcho(true);
-        const char* query = c.kind == 0 || c.kind == 4 ? "VTI\r" : "VTVERS\r";
+        const char* query = c.kind == kKindKelo03 || c.kind == kKindKelo01 ? "VTI\r" : "VTVERS\r";
         fresh.On(query, std::string(c.version) + "\r\r>");
         if (c.command != nullptr) {
             fresh.On(c.command, std::string("\r") + c.confirmation + "\r\r>");
         }
-        Job job(fresh, Reporter{});
-        EXPECT_EQ(AdjustElmVersion(job, c.kind), c.expected);
+        Job job(fresh, Reporter{}, c.legacy ? LegacyProductLine() : MainProductLine());
+        EXPECT_EQ(AdjustElmVersion(job, c.kind), c.confirmed);
         Strings writes{query};
         if (c.command != nullptr) {
             writes.push_back(c.command);
@@ -165,14 +183,21 @@ TEST_F(AdjustElmVersionTest, AsksAgainAfterBanner) {
     port.On("VTI\r", "KeloPro v2.1.05\r\r>");
     port.On("VTVADJ", "ELM327 v2.2\r\r>");
     Job job = MakeJob();
-    EXPECT_EQ(AdjustElmVersion(job, 0), 1);
+    EXPECT_TRUE(AdjustElmVersion(job, kKindKelo03));
     EXPECT_EQ(port.Writes(), (Strings{"VTI\r", "VTI\r", "VTVADJ v2.2\r"}));
 }
 
 TEST_F(AdjustElmVersionTest, OtherKindsSendNothing) {
+    // The older line also adjusts a kind 5 (in the table above).
+    const DeviceKind mainKinds[] = {kKindNone, kKindBxq3322, kKindBxq3425, kKindBootLoader};
+    const DeviceKind legacyKinds[] = {kKindNone, kKindBxq3422, kKindBxq3425, kKindBootLoader};
     Job job = MakeJob();
-    for (int kind : {-1, 5, 9, 255}) {
-        EXPECT_EQ(AdjustElmVersion(job, kind), -1) << kind;
+    for (DeviceKind kind : mainKinds) {
+        EXPECT_FALSE(AdjustElmVersion(job, kind)) << kind;
+    }
+    Job legacy = MakeJob(LegacyProductLine());
+    for (DeviceKind kind : legacyKinds) {
+        EXPECT_FALSE(AdjustElmVersion(legacy, kind)) << kind << " legacy";
     }
     EXPECT_FALSE(port.Touched());
 }
@@ -182,15 +207,14 @@ class ReadoutTest : public AdapterTest {};
 TEST_F(ReadoutTest, DeviceVersion) {
     struct Case {
         ScriptedReply answer;  // after the echo
-        int expected;
-        Strings texts;
+        Strings texts;         // none: nothing shown
     };
     const Case cases[] = {
-        {"KeloXX V4.0.05\r\r>", 1, {"device version:", "KeloXX V4.0.05\r\r", "\r\n"}},
-        {"BXQ3322 V1.2\r>", 1, {"device version:", "BXQ3322 V1.2\r", "\r\n"}},
-        {"?\r>", -2, {}},
-        {"OK", -1, {}},  // no prompt
-        {ScriptedReply::Silence(), -1, {}},
+        {"KeloXX V4.0.05\r\r>", {"device version:", "KeloXX V4.0.05\r\r", "\r\n"}},
+        {"BXQ3322 V1.2\r>", {"device version:", "BXQ3322 V1.2\r", "\r\n"}},
+        {"?\r>", {}},  // no 'V'
+        {"OK", {}},    // no prompt
+        {ScriptedReply::Silence(), {}},
     };
     for (const Case& c : cases) {
         ScriptedPort fresh;
@@ -198,7 +222,7 @@ TEST_F(ReadoutTest, DeviceVersion) {
         fresh.On("", c.answer);
         Strings reported;
         Job job(fresh, Reporter{&AdapterTest::Collect, &reported});
-        EXPECT_EQ(DeviceVersionReadout(job, 0), c.expected);
+        EXPECT_EQ(DeviceVersionReadout(job, kKindKelo03), !c.texts.empty());
         EXPECT_EQ(reported, c.texts);
         EXPECT_EQ(fresh.Writes(), Strings{"VTVERS\r"});
     }
@@ -209,19 +233,18 @@ TEST_F(ReadoutTest, DeviceVersionStepsOverEchoWithoutCarriageReturn) {
     port.SetEcho(false);
     port.On("VTVERS\r", "VTVERSKeloXX V4.0.05>");
     Job job = MakeJob();
-    EXPECT_EQ(DeviceVersionReadout(job, 4), 1);
+    EXPECT_TRUE(DeviceVersionReadout(job, kKindKelo01));
     EXPECT_EQ(texts, (Strings{"device version:", "KeloXX V4.0.05", "\r\n"}));
 }
 
 TEST_F(ReadoutTest, AdapterVersion) {
     struct Case {
         const char* answer;
-        int expected;
-        Strings texts;
+        Strings texts;  // none: nothing shown
     };
     const Case cases[] = {
-        {"KeloPro v4.0.05\r\r>", 1, {"Adapter version:", "KeloPro v4.0.05\r\r", "\r\n"}},
-        {"Zentrik MC V2\r>", -2, {}},
+        {"KeloPro v4.0.05\r\r>", {"Adapter version:", "KeloPro v4.0.05\r\r", "\r\n"}},
+        {"Zentrik MC V2\r>", {}},  // no 'v'
     };
     for (const Case& c : cases) {
         ScriptedPort fresh;
@@ -229,7 +252,7 @@ TEST_F(ReadoutTest, AdapterVersion) {
         fresh.On("", c.answer);
         Strings reported;
         Job job(fresh, Reporter{&AdapterTest::Collect, &reported});
-        EXPECT_EQ(AdapterVersionReadout(job, 9), c.expected);
+        EXPECT_EQ(AdapterVersionReadout(job, kKindBxq3425), !c.texts.empty());
         EXPECT_EQ(reported, c.texts);
         EXPECT_EQ(fresh.Writes(), Strings{"VTI\r"});
     }
@@ -238,9 +261,9 @@ TEST_F(ReadoutTest, AdapterVersion) {
 TEST_F(ReadoutTest, KindsOutsideTableSendNothing) {
     port.On("", "KeloXX V4.0.05>");
     Job job = MakeJob();
-    for (int kind : {-1, 10, 255}) {
-        EXPECT_EQ(DeviceVersionReadout(job, kind), -1) << kind;
-        EXPECT_EQ(AdapterVersionReadout(job, kind), -1) << kind;
+    for (DeviceKind kind : {kKindNone, static_cast<DeviceKind>(10), kKindBootLoader}) {
+        EXPECT_FALSE(DeviceVersionReadout(job, kind)) << kind;
+        EXPECT_FALSE(AdapterVersionReadout(job, kind)) << kind;
     }
     EXPECT_FALSE(port.Touched());
     EXPECT_TRUE(texts.empty());
@@ -255,13 +278,13 @@ TEST(DeviceTable, ModelCodes) {
         for (; line->modelCodes[i][0] != '\0'; ++i) {
             ASSERT_LT(i, count);
             EXPECT_EQ(line->modelCodes[i], main[i]);
-            EXPECT_EQ(FindModelCode(*line, main[i].c_str()), static_cast<int>(i));
+            EXPECT_EQ(FindModelCode(*line, main[i].c_str()), static_cast<DeviceKind>(i));
         }
         EXPECT_EQ(i, count);
     }
-    EXPECT_EQ(FindModelCode(LegacyProductLine(), "BXQ3322"), -1);
+    EXPECT_EQ(FindModelCode(LegacyProductLine(), "BXQ3322"), kKindNone);
     for (const char* text : {"", "kelo03", "Kelo03 ", "Kelo0", "BXQ3425"}) {
-        EXPECT_EQ(FindModelCode(MainProductLine(), text), -1) << text;
+        EXPECT_EQ(FindModelCode(MainProductLine(), text), kKindNone) << text;
     }
 }
 
@@ -269,42 +292,62 @@ TEST(DeviceTable, ModelsOfTheOtherFamilies) {
     struct ReplyCase {
         const char* reply;
         FirmwareFamily family;
-        int kind;
+        DeviceKind kind;
     };
     const ReplyCase replies[] = {
-        {"BXQ3322 V1.0", kFamily33x, 5}, {"BXQ332", kFamily33x, 5},
-        {"BXQ3422 V1", kFamily33x, 6},   {"BXQ3425 V1", kFamily33x, 9},
-        {"BXQ1103 V1", kFamily33x, -1},  {"?", kFamily33x, kKindBootLoader},
-        {"BXQ1103 V1", kFamily11xx, 7},  {"BXQ1101 V1", kFamily11xx, 8},
-        {"BXQ3322", kFamily11xx, -1},    {"?>", kFamily11xx, kKindBootLoader},
-        {"", kFamily11xx, -1},
+        {"BXQ3322 V1.0", kFamily33x, kKindBxq3322},
+        {"BXQ332", kFamily33x, kKindBxq3322},
+        {"BXQ3422 V1", kFamily33x, kKindBxq3422},
+        {"BXQ3425 V1", kFamily33x, kKindBxq3425},
+        {"BXQ1103 V1", kFamily33x, kKindNone},
+        {"?", kFamily33x, kKindBootLoader},
+        {"BXQ1103 V1", kFamily11xx, kKindBxq1103},
+        {"BXQ1101 V1", kFamily11xx, kKindBxq1101},
+        {"BXQ3322", kFamily11xx, kKindNone},
+        {"?>", kFamily11xx, kKindBootLoader},
+        {"", kFamily11xx, kKindNone},
+        {"BXQ3322", kFamilyLine, kKindNone},
     };
     for (const ReplyCase& c : replies) {
         EXPECT_EQ(AdapterKindFromVersionReply(c.reply, c.family), c.kind) << c.reply;
     }
     const ReplyCase names[] = {
-        {"Zentrik FS v2.2.01", kFamily33x, 5}, {"Zentrik FS BT v1", kFamily33x, 6},
-        {"Zentrik MS BT v1", kFamily33x, 9},   {"Zentrik FS", kFamily33x, -1},
-        {"BXQ1103", kFamily33x, -1},           {"BXQ1103abc", kFamily11xx, 7},
-        {"BXQ1101", kFamily11xx, 8},           {"Zentrik FS v", kFamily11xx, -1},
+        {"Zentrik FS v2.2.01", kFamily33x, kKindBxq3322},
+        {"Zentrik FS BT v1", kFamily33x, kKindBxq3422},
+        {"Zentrik MS BT v1", kFamily33x, kKindBxq3425},
+        {"Zentrik FS", kFamily33x, kKindNone},
+        {"BXQ1103", kFamily33x, kKindNone},
+        {"BXQ1103abc", kFamily11xx, kKindBxq1103},
+        {"BXQ1101", kFamily11xx, kKindBxq1101},
+        {"Zentrik FS v", kFamily11xx, kKindNone},
+        {"Kelo03", kFamilyLine, kKindNone},
     };
     for (const ReplyCase& c : names) {
         EXPECT_EQ(FileKindFromModelName(c.reply, c.family), c.kind) << c.reply;
     }
-    EXPECT_STREQ(FindDeviceModel(5)->downloadRequest, "VTDLBXQ332\r");
-    EXPECT_STREQ(FindDeviceModel(6)->downloadRequest, "VTDLBXQ3422\r");
-    EXPECT_STREQ(FindDeviceModel(9)->downloadRequest, "VTDLBXQ3425\r");
-    EXPECT_EQ(FindDeviceModel(9)->modelCode, nullptr);
-    EXPECT_EQ(FindDeviceModel(255), nullptr);
-    EXPECT_EQ(FindDeviceModel(10), nullptr);
+    EXPECT_STREQ(FindDeviceModel(kKindBxq3322)->downloadRequest, "VTDLBXQ332\r");
+    EXPECT_STREQ(FindDeviceModel(kKindBxq3422)->downloadRequest, "VTDLBXQ3422\r");
+    EXPECT_STREQ(FindDeviceModel(kKindBxq3425)->downloadRequest, "VTDLBXQ3425\r");
+    EXPECT_EQ(FindDeviceModel(kKindBxq3425)->modelCode, nullptr);
+    EXPECT_EQ(FindDeviceModel(kKindBootLoader), nullptr);
+    EXPECT_EQ(FindDeviceModel(static_cast<DeviceKind>(10)), nullptr);
+    // Only the FS adapter moves to 2 Mbps; an 11xx file is one for the BXQ1103
+    // until its model name is read.
+    for (int kind = 0; kind < 10; ++kind) {
+        const FastLink* fast = FindDeviceModel(static_cast<DeviceKind>(kind))->fastLink;
+        EXPECT_EQ(fast != nullptr, kind == kKindBxq3322) << kind;
+    }
+    EXPECT_EQ(FindDeviceModel(kKindBxq3322)->fastLink->rate, 2000000);
+    EXPECT_EQ(ParsedFileKind(kFamily11xx), kKindBxq1103);
+    EXPECT_EQ(ParsedFileKind(kFamily33x), kKindNone);
 }
 
 TEST(DeviceTable, VersionDigitForX) {
     const char expected[] = {'5', '9', '9', '9', '5', '9', '9', '9', '9', '9'};
     for (int kind = 0; kind < 10; ++kind) {
-        EXPECT_EQ(VersionXDigit(kind), expected[kind]) << kind;
+        EXPECT_EQ(VersionXDigit(static_cast<DeviceKind>(kind)), expected[kind]) << kind;
     }
-    EXPECT_EQ(VersionXDigit(255), '9');
+    EXPECT_EQ(VersionXDigit(kKindBootLoader), '9');
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/identification.h"
 #include "engine/job.h"
+#include "legacy/legacy_product_line.h"
 #include "support/scripted_port.h"
 
 namespace zentrik {
@@ -21,12 +22,12 @@ const char kTooOld[] =
 struct GateCase {
     const char* reply;  // the adapter's answer after its echo; null: silent
     int fileVersion;
-    int expected;
+    bool allowed;
     const char* text;  // the one text reported, or null
 };
 
 struct Outcome {
-    int result;
+    bool allowed;
     std::vector<std::string> texts;
     std::vector<std::string> writes;
 };
@@ -38,7 +39,7 @@ void Collect(void* userData, int kind, intptr_t value) {
     }
 }
 
-Outcome RunGate(int kind, const GateCase& c, const ProductLine& line = MainProductLine(),
+Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = MainProductLine(),
                 bool echo = true) {
     ScriptedPort port;
     port.SetEcho(echo);
@@ -47,18 +48,18 @@ Outcome RunGate(int kind, const GateCase& c, const ProductLine& line = MainProdu
     }
     Outcome outcome;
     Job job(port, Reporter{&Collect, &outcome.texts}, line);
-    outcome.result = VersionGate(job, kind, c.fileVersion);
+    outcome.allowed = VersionGate(job, kind, c.fileVersion);
     outcome.writes = port.Writes();
     return outcome;
 }
 
-void ExpectGate(int kind, const char* query, const std::vector<GateCase>& cases,
+void ExpectGate(DeviceKind kind, const char* query, const std::vector<GateCase>& cases,
                 const ProductLine& line = MainProductLine()) {
     for (const GateCase& c : cases) {
         SCOPED_TRACE(std::string(c.reply != nullptr ? c.reply : "(silent)") + " file " +
                      std::to_string(c.fileVersion));
         Outcome outcome = RunGate(kind, c, line);
-        EXPECT_EQ(outcome.result, c.expected);
+        EXPECT_EQ(outcome.allowed, c.allowed);
         std::vector<std::string> texts;
         if (c.text != nullptr) {
             texts.push_back(c.text);
@@ -70,90 +71,91 @@ void ExpectGate(int kind, const char* query, const std::vector<GateCase>& cases,
 
 TEST(VersionGate, Kind0KeloPro) {
     const char* upgrade = "Please upgrade to version KeloPro_V4.0.0X first!\r\n";
-    ExpectGate(0, "VTVERS\r",
+    ExpectGate(kKindKelo03, "VTVERS\r",
                {
-                   {"KeloXX V4.0.0X", 4006, 2, nullptr},  // 'X' reads as 5: at the threshold
-                   {"KeloXX V4.0.0X", 4005, -1, kHigher},
-                   {"KeloXX V4.0.05", 4006, 2, nullptr},
-                   {"KeloXX V4.1.00", 4005, -1, kHigher},
-                   {"KeloXX V3.9.99", 4006, -1, upgrade},
-                   {"KeloXX V3.9.99", 4005, 3, nullptr},
-                   {"KeloXX V3.9.99", 1000, 3, nullptr},
-                   {"Kelo V3.0.01", 4006, -1, kTooOld},
-                   {"Kelo V3.0.01", 3000, -1, kTooOld},
-                   {"KeloPro v4.0.05", 4006, -1, nullptr},  // not this query's answer
-                   {nullptr, 4006, -1, nullptr},
+                   {"KeloXX V4.0.0X", 4006, true, nullptr},  // 'X' reads as 5: at the threshold
+                   {"KeloXX V4.0.0X", 4005, false, kHigher},
+                   {"KeloXX V4.0.05", 4006, true, nullptr},
+                   {"KeloXX V4.1.00", 4005, false, kHigher},
+                   {"KeloXX V3.9.99", 4006, false, upgrade},
+                   {"KeloXX V3.9.99", 4005, true, nullptr},
+                   {"KeloXX V3.9.99", 1000, true, nullptr},
+                   {"Kelo V3.0.01", 4006, false, kTooOld},
+                   {"Kelo V3.0.01", 3000, false, kTooOld},
+                   {"KeloPro v4.0.05", 4006, false, nullptr},  // not this query's answer
+                   {nullptr, 4006, false, nullptr},
                });
 }
 
 TEST(VersionGate, Kind1AcceptsItsThreeNames) {
     const char* upgrade = "Please upgrade to version Zentrik_MC_V2.2.2X first!\r\n";
-    ExpectGate(1, "VTI\r",
+    ExpectGate(kKindBxq3313, "VTI\r",
                {
-                   {"Q_Tern01 v2.2.29", 2230, 2, nullptr},
-                   {"Q_Tern01 v2.2.15", 2230, -1, upgrade},
-                   {"Zentrik MC v2.2.15", 2229, 3, nullptr},
-                   {"Zentrik MC v2.2.2X", 2229, -1, kHigher},  // 'X' reads as 9
-                   {"Zentrik-MC v2.2.30", 2230, 2, nullptr},
-                   {"Zentrik-MC v2.2.15", 2230, -1, upgrade},
-                   {"Zentrik BM v2.2.29", 2230, -1, nullptr},
-                   {nullptr, 2230, -1, nullptr},
+                   {"Q_Tern01 v2.2.29", 2230, true, nullptr},
+                   {"Q_Tern01 v2.2.15", 2230, false, upgrade},
+                   {"Zentrik MC v2.2.15", 2229, true, nullptr},
+                   {"Zentrik MC v2.2.2X", 2229, false, kHigher},  // 'X' reads as 9
+                   {"Zentrik-MC v2.2.30", 2230, true, nullptr},
+                   {"Zentrik-MC v2.2.15", 2230, false, upgrade},
+                   {"Zentrik BM v2.2.29", 2230, false, nullptr},
+                   {nullptr, 2230, false, nullptr},
                });
 }
 
 TEST(VersionGate, Kind1OlderLineRefusesDashedName) {
-    ExpectGate(1, "VTI\r",
+    ExpectGate(kKindBxq3313, "VTI\r",
                {
-                   {"Zentrik-MC v2.2.30", 2230, -1, nullptr},
-                   {"Zentrik MC v2.2.30", 2230, 2, nullptr},
-                   {"Q_Tern01 v2.2.15", 2229, 3, nullptr},
+                   {"Zentrik-MC v2.2.30", 2230, false, nullptr},
+                   {"Zentrik MC v2.2.30", 2230, true, nullptr},
+                   {"Q_Tern01 v2.2.15", 2229, true, nullptr},
                },
                LegacyProductLine());
 }
 
 TEST(VersionGate, Kind2ZentrikBm) {
     const char* upgrade = "Please upgrade to version Zentrik_BM_V2.2.2X first!\r\n";
-    ExpectGate(2, "VTI\r",
+    ExpectGate(kKindBxq3311, "VTI\r",
                {
-                   {"Zentrik BM v2.2.2X", 2229, -1, kHigher},
-                   {"Zentrik BM v2.2.2X", 2230, 2, nullptr},
-                   {"Zentrik BM v2.1.00", 2230, -1, upgrade},
-                   {"Zentrik BM v2.1.00", 2100, 3, nullptr},
-                   {"Zentrik FD v2.2.30", 2230, -1, nullptr},
+                   {"Zentrik BM v2.2.2X", 2229, false, kHigher},
+                   {"Zentrik BM v2.2.2X", 2230, true, nullptr},
+                   {"Zentrik BM v2.1.00", 2230, false, upgrade},
+                   {"Zentrik BM v2.1.00", 2100, true, nullptr},
+                   {"Zentrik FD v2.2.30", 2230, false, nullptr},
                });
 }
 
 TEST(VersionGate, Kind3ZentrikFd) {
     const char* upgrade = "Please upgrade to version Zentrik_FD_V2.2.2X first!\r\n";
-    ExpectGate(3, "VTI\r",
+    ExpectGate(kKindBxq3312, "VTI\r",
                {
-                   {"Zentrik FD v2.2.29", 2229, -1, kHigher},  // both at the threshold
-                   {"Zentrik FD v2.2.15", 2230, -1, upgrade},
-                   {"Zentrik FD v2.2.15", 2229, 3, nullptr},
-                   {"Zentrik FD v2.2.2X", 2230, 2, nullptr},
-                   {"Zentrik FD v2.2.2X", 2229, -1, kHigher},
-                   {"Zentrik FD v2.2.28", 2229, 3, nullptr},
-                   {"Zentrik MC v2.2.30", 2230, -1, nullptr},
+                   {"Zentrik FD v2.2.29", 2229, false, kHigher},  // both at the threshold
+                   {"Zentrik FD v2.2.15", 2230, false, upgrade},
+                   {"Zentrik FD v2.2.15", 2229, true, nullptr},
+                   {"Zentrik FD v2.2.2X", 2230, true, nullptr},
+                   {"Zentrik FD v2.2.2X", 2229, false, kHigher},
+                   {"Zentrik FD v2.2.28", 2229, true, nullptr},
+                   {"Zentrik MC v2.2.30", 2230, false, nullptr},
                });
 }
 
 TEST(VersionGate, Kind4KeloBasicNeedsTheNewGeneration) {
-    ExpectGate(4, "VTVERS\r",
+    ExpectGate(kKindKelo01, "VTVERS\r",
                {
-                   {"KeloXX V3.9.99", 9999, -1, kNoUpgrade},
-                   {"KeloXX V3.9.99", 1000, -1, kNoUpgrade},
-                   {"KeloXX V4.0.05", 4006, 2, nullptr},
-                   {"KeloXX V4.0.05", 4005, -1, kHigher},
-                   {"KeloXX V4.0.0X", 4006, 2, nullptr},
-                   {"Kelo V3.0.01", 4006, -1, kNoUpgrade},
-                   {nullptr, 4006, -1, kNoUpgrade},
+                   {"KeloXX V3.9.99", 9999, false, kNoUpgrade},
+                   {"KeloXX V3.9.99", 1000, false, kNoUpgrade},
+                   {"KeloXX V4.0.05", 4006, true, nullptr},
+                   {"KeloXX V4.0.05", 4005, false, kHigher},
+                   {"KeloXX V4.0.0X", 4006, true, nullptr},
+                   {"Kelo V3.0.01", 4006, false, kNoUpgrade},
+                   {nullptr, 4006, false, kNoUpgrade},
                });
 }
 
 TEST(VersionGate, OtherKindsAskNothing) {
     for (int kind : {-1, 5, 6, 7, 8, 9, 10, 255}) {
-        Outcome outcome = RunGate(kind, GateCase{"KeloXX V4.0.05", 4006, -1, nullptr});
-        EXPECT_EQ(outcome.result, -1) << kind;
+        Outcome outcome = RunGate(static_cast<DeviceKind>(kind),
+                                  GateCase{"KeloXX V4.0.05", 4006, false, nullptr});
+        EXPECT_FALSE(outcome.allowed) << kind;
         EXPECT_TRUE(outcome.writes.empty()) << kind;
         EXPECT_TRUE(outcome.texts.empty()) << kind;
     }
@@ -161,9 +163,9 @@ TEST(VersionGate, OtherKindsAskNothing) {
 
 // Without the echo the version after the product head is still the one read.
 TEST(VersionGate, AdapterWithoutEcho) {
-    Outcome outcome =
-        RunGate(0, GateCase{"KeloXX V4.0.05", 4005, 0, nullptr}, MainProductLine(), false);
-    EXPECT_EQ(outcome.result, -1);
+    Outcome outcome = RunGate(kKindKelo03, GateCase{"KeloXX V4.0.05", 4005, false, nullptr},
+                              MainProductLine(), false);
+    EXPECT_FALSE(outcome.allowed);
     EXPECT_EQ(outcome.texts, std::vector<std::string>{kHigher});
 }
 

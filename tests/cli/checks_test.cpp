@@ -1,11 +1,13 @@
 // The decisions the tools take from their input: which LINKs are usage
-// errors, which registry data names a COM port, and the exit code of a job.
+// errors, which registry data names a COM port, the exit code of a job, and
+// which engines a stop request reaches.
 #include <gtest/gtest.h>
 
 #include "cli/exit_codes.h"
 #include "cli/job_outcome.h"
 #include "cli/link_check.h"
 #include "cli/port_list.h"
+#include "cli/stop_targets.h"
 
 namespace zentrik::cli {
 namespace {
@@ -79,33 +81,71 @@ TEST(ComPortNumberTest, TakesComAndANumberFrom1To256) {
     }
 }
 
-TEST(JobOutcomeTest, ExitCodeFollowsTheReportedTextsAndTheStopFlag) {
-    struct Case {
-        JobKind kind;
-        const char* texts[3];
+TEST(JobOutcomeTest, ExitCodeFollowsTheJobsResultAndTheStopRequest) {
+    struct UpdateCase {
+        UpdateOutcome outcome;
         bool stopped;
         int exitCode;
+    } updates[] = {
+        {UpdateOutcome::kFinished, false, kExitSuccess},
+        // The last record got through before the stop was seen.
+        {UpdateOutcome::kFinished, true, kExitJobFailed},
+        {UpdateOutcome::kFailed, false, kExitJobFailed},
+        {UpdateOutcome::kStopped, true, kExitJobFailed},
+    };
+    for (const UpdateCase& c : updates) {
+        EXPECT_EQ(ExitCodeAfterUpdate(c.outcome, c.stopped), c.exitCode)
+            << static_cast<int>(c.outcome) << " " << c.stopped;
+    }
+    struct ReadCase {
+        int shown;
+        bool stopped;
+        int exitCode;
+    } reads[] = {
+        {2, false, kExitSuccess},
+        {1, false, kExitSuccess},
+        {0, false, kExitJobFailed},
+        {2, true, kExitJobFailed},
+    };
+    for (const ReadCase& c : reads) {
+        EXPECT_EQ(ExitCodeAfterRead(c.shown, c.stopped), c.exitCode) << c.shown << " " << c.stopped;
+    }
+}
+
+TEST(JobOutcomeTest, LinkFailuresAreUsageErrorsOnlyWhenTheInputIsAtFault) {
+    struct Case {
+        LinkFailure failure;
+        int exitCode;
+        const char* reason;
     } cases[] = {
-        {JobKind::kUpdate, {"Port is opened!\r\n", "File download finished!\r\n"}, false, 0},
-        {JobKind::kUpdate, {"Port is opened!\r\n", "File download finished!\r\n"}, true, 1},
-        {JobKind::kUpdate, {"**Failed** File is Invalid!\r\n"}, false, 1},
-        // Only the exact text counts.
-        {JobKind::kUpdate, {"File download finished!"}, false, 1},
-        {JobKind::kUpdate, {"device version:", "V1", "\r\n"}, false, 1},
-        {JobKind::kReadVersions, {"device version:", "V1", "\r\n"}, false, 0},
-        {JobKind::kReadVersions, {"Adapter version:", "v2", "\r\n"}, false, 0},
-        {JobKind::kReadVersions, {"Adapter version:", "v2", "\r\n"}, true, 1},
-        {JobKind::kReadVersions, {"Port is opened!\r\n"}, false, 1},
+        {LinkFailure::kMalformedConnection, kExitUsage, "LINK was refused as malformed"},
+        {LinkFailure::kPathTooLong, kExitUsage, "FILE's path is too long for a link slot"},
+        {LinkFailure::kCannotOpen, kExitLinkFailed, "the link could not be opened"},
+        {LinkFailure::kNoFreeSlot, kExitLinkFailed, "no link slot is free"},
     };
     for (const Case& c : cases) {
-        JobOutcome outcome;
-        for (const char* text : c.texts) {
-            if (text != nullptr) {
-                outcome.Note(text);
-            }
-        }
-        EXPECT_EQ(ExitCodeAfterJob(c.kind, outcome, c.stopped), c.exitCode) << c.texts[0];
+        EXPECT_EQ(ExitCodeForLinkFailure(c.failure), c.exitCode) << c.reason;
+        EXPECT_STREQ(DescribeLinkFailure(c.failure), c.reason);
     }
+}
+
+TEST(StopTargetsTest, ReachesEveryEngineAddedBeforeOrAfterTheRequest) {
+    StopTargets targets;
+    UpdateEngine early;
+    UpdateEngine gone;
+    UpdateEngine outside;
+    StopTargets::Member earlyMember(targets, early);
+    { StopTargets::Member goneMember(targets, gone); }
+    EXPECT_FALSE(targets.Requested());
+    targets.StopAll();
+    EXPECT_TRUE(targets.Requested());
+    EXPECT_TRUE(early.StopRequested());
+    EXPECT_FALSE(gone.StopRequested()) << "left before the request";
+    EXPECT_FALSE(outside.StopRequested());
+
+    UpdateEngine late;
+    StopTargets::Member lateMember(targets, late);
+    EXPECT_TRUE(late.StopRequested()) << "a request made while a job is set up is kept";
 }
 
 }  // namespace

@@ -85,7 +85,6 @@ TEST(EventPrinterTest, JsonModeWritesOneObjectPerReportInOrderAndNothingElse) {
               "{\"type\":\"text\",\"text\":\"Kelo \\\"3\\\"\"}\n"
               "{\"type\":\"progress\",\"value\":14}\n");
     EXPECT_EQ(err.Text(), "");
-    EXPECT_TRUE(printer.Outcome().VersionShown());
 }
 
 TEST(EventPrinterTest, TextModeWithoutTerminalPrintsOnlyTheTexts) {
@@ -98,7 +97,6 @@ TEST(EventPrinterTest, TextModeWithoutTerminalPrintsOnlyTheTexts) {
     printer.Finish();
     EXPECT_EQ(out.Text(), "Port is opened!\nFile download finished!\n");
     EXPECT_EQ(err.Text(), "");
-    EXPECT_TRUE(printer.Outcome().DownloadFinished());
 }
 
 TEST(EventPrinterTest, BarStaysOffAHalfWrittenLineAndEndsOnItsOwnLine) {

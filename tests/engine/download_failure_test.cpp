@@ -41,6 +41,7 @@ struct Case {
 };
 
 struct Outcome {
+    UpdateOutcome outcome = UpdateOutcome::kFailed;
     Texts texts;
     std::vector<std::string> commands;
     int accepted = 0;
@@ -66,7 +67,7 @@ Outcome RunCase(const Case& c) {
         ADD_FAILURE() << c.name << ": " << Joined(rig.Texts());
         return outcome;
     }
-    rig.RunUpdate();
+    outcome.outcome = rig.RunUpdate();
     outcome.texts = rig.Texts();
     outcome.commands = rig.Commands();
     outcome.accepted = static_cast<int>(rig.Adapter().AcceptedRecords().size());
@@ -85,6 +86,7 @@ void Check(const Case& c) {
         finished = finished || text == kFinished;
     }
     EXPECT_EQ(finished, c.finished);
+    EXPECT_EQ(outcome.outcome, c.finished ? UpdateOutcome::kFinished : UpdateOutcome::kFailed);
     if (c.accepted >= 0) {
         EXPECT_EQ(outcome.accepted, c.accepted);
     }

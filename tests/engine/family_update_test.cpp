@@ -15,7 +15,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 struct Case {
-    int kind;
+    DeviceKind kind;
     sim::StartState state;
     Link link;
     int dataRecords;
@@ -81,7 +81,7 @@ Texts ExpectedTexts(const Case& c, const std::string& before, const std::string&
 
 // 1, 2, the family's start-up steps, one value per acknowledged record (the
 // line download acknowledges pairs), 99 for the line download, 100.
-std::vector<int> ExpectedProgress(int kind, int counted, int acknowledged) {
+std::vector<int> ExpectedProgress(DeviceKind kind, int counted, int acknowledged) {
     FirmwareFamily family = FindDeviceModel(kind)->family;
     std::vector<int> progress = {1, 2};
     if (family == kFamilyLine) {
@@ -121,7 +121,7 @@ TEST_P(FamilyUpdate, AdapterHoldsTheFileAndTheReportsAreExact) {
     EngineWithAdapter rig(config);
     ASSERT_TRUE(rig.Open(c.link, file.Path())) << Joined(rig.Texts());
     const std::string before = config.versionText;
-    rig.RunUpdate();
+    EXPECT_EQ(rig.RunUpdate(), UpdateOutcome::kFinished);
 
     const std::vector<std::string>& sent = file.Written().sentRecords;
     EXPECT_EQ(rig.Adapter().AcceptedRecords(), sent);

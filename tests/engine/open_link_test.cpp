@@ -30,15 +30,23 @@ class OpenLinkTest : public ::testing::Test {
     UpdateEngine engine;
 };
 
+// A refusal: no slot, the reason, and the one text that says it.
+void ExpectRefused(const OpenLinkResult& result, LinkFailure failure, RecordingReporter& reporter,
+                   const char* text) {
+    EXPECT_FALSE(result.Opened());
+    EXPECT_EQ(result.slot, -1);
+    EXPECT_EQ(result.failure, failure);
+    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{text});
+}
+
 TEST_F(OpenLinkTest, MalformedStringsAreParameterErrors) {
     const char* cases[] = {"com|COM3", "com|", "usb|COM3:9600", "COM|COM3:9600",
                            "",         "com",  "tcp|10.0.0.1"};
     for (const char* connection : cases) {
+        SCOPED_TRACE(connection);
         reporter.Clear();
-        EXPECT_EQ(engine.OpenLink(connection, ""), -1) << connection;
-        EXPECT_EQ(reporter.Texts(),
-                  std::vector<std::string>{"**Failed** Port parameter error!\r\n"})
-            << connection;
+        ExpectRefused(engine.OpenLink(connection, ""), LinkFailure::kMalformedConnection, reporter,
+                      "**Failed** Port parameter error!\r\n");
     }
 }
 
@@ -46,38 +54,46 @@ TEST_F(OpenLinkTest, DeviceThatCannotOpenIsAConnectionError) {
     const char* cases[] = {"com|/nonexistent/ttyZZ9:115200",
                            "com|/nonexistent/ttyZZ9:", "tcp|127.0.0.1:notaport"};
     for (const char* connection : cases) {
+        SCOPED_TRACE(connection);
         reporter.Clear();
-        EXPECT_EQ(engine.OpenLink(connection, ""), -1) << connection;
-        EXPECT_EQ(reporter.Texts(),
-                  std::vector<std::string>{"**Failed** Port connection error!\r\n"})
-            << connection;
+        ExpectRefused(engine.OpenLink(connection, ""), LinkFailure::kCannotOpen, reporter,
+                      "**Failed** Port connection error!\r\n");
     }
 }
 
 TEST_F(OpenLinkTest, PathTooLongForTheSlotIsRefusedNotCut) {
     std::string path(1024, 'a');
-    EXPECT_EQ(engine.OpenLink("com|COM3:115200", path.c_str()), -1);
-    EXPECT_EQ(reporter.Texts(),
-              std::vector<std::string>{"**Failed** Firmware file path is too long!\r\n"});
+    ExpectRefused(engine.OpenLink("com|COM3:115200", path.c_str()), LinkFailure::kPathTooLong,
+                  reporter, "**Failed** Firmware file path is too long!\r\n");
+    reporter.Clear();
+    ExpectRefused(engine.AdoptPort(std::make_unique<IdlePort>(), path.c_str()),
+                  LinkFailure::kPathTooLong, reporter,
+                  "**Failed** Firmware file path is too long!\r\n");
     reporter.Clear();
     path.pop_back();
-    EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), path.c_str()), 0);
+    const OpenLinkResult opened = engine.AdoptPort(std::make_unique<IdlePort>(), path.c_str());
+    EXPECT_TRUE(opened.Opened());
+    EXPECT_EQ(opened.slot, 0);
+    EXPECT_EQ(opened.failure, LinkFailure::kNone);
     EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"Port is opened!\r\n"});
 }
 
 TEST_F(OpenLinkTest, LowestFreeSlotIsTakenAndAFullTableRefusesBeforeParsing) {
     for (int slot = 0; slot < UpdateEngine::kSlotCount; ++slot) {
-        ASSERT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), "fw.hex"), slot);
+        ASSERT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), "fw.hex").slot, slot);
     }
     reporter.Clear();
-    EXPECT_EQ(engine.OpenLink("not even a connection string", ""), -1);
-    EXPECT_EQ(reporter.Texts(), std::vector<std::string>{"**Failed** Not enough memory!\r\n"});
+    ExpectRefused(engine.OpenLink("not even a connection string", ""), LinkFailure::kNoFreeSlot,
+                  reporter, "**Failed** Not enough memory!\r\n");
+    reporter.Clear();
+    ExpectRefused(engine.AdoptPort(std::make_unique<IdlePort>(), ""), LinkFailure::kNoFreeSlot,
+                  reporter, "**Failed** Not enough memory!\r\n");
 
     engine.CloseLink(7);
     engine.CloseLink(3);
     EXPECT_EQ(engine.SlotPort(3), nullptr);
-    EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), ""), 3);
-    EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), ""), 7);
+    EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), "").slot, 3);
+    EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), "").slot, 7);
 }
 
 }  // namespace

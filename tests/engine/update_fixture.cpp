@@ -22,8 +22,10 @@ bool EngineWithAdapter::Open(Link link, const std::string& firmwarePath, int bau
     std::string error;
     switch (link) {
         case Link::InProcess:
-            slot_ = engine_->AdoptPort(std::make_unique<sim::SimPort>(adapter_, baud),
-                                       firmwarePath.c_str());
+            slot_ = engine_
+                        ->AdoptPort(std::make_unique<sim::SimPort>(adapter_, baud),
+                                    firmwarePath.c_str())
+                        .slot;
             break;
         case Link::Pty:
         case Link::Tcp: {
@@ -32,19 +34,30 @@ bool EngineWithAdapter::Open(Link link, const std::string& firmwarePath, int bau
                 ADD_FAILURE() << LinkName(link) << ": " << error;
                 return false;
             }
-            slot_ = engine_->OpenLink(connection.c_str(), firmwarePath.c_str());
+            slot_ = engine_->OpenLink(connection.c_str(), firmwarePath.c_str()).slot;
             break;
         }
     }
     return slot_ >= 0;
 }
 
-void EngineWithAdapter::RunUpdate() {
-    engine_->RunUpdate(slot_);
+UpdateOutcome EngineWithAdapter::RunUpdate() {
+    return engine_->RunUpdate(slot_);
 }
 
-void EngineWithAdapter::ReadVersions() {
-    engine_->ReadVersions(slot_);
+int EngineWithAdapter::ReadVersions() {
+    return engine_->ReadVersions(slot_);
+}
+
+UpdateOutcome UpdateInProcess(UpdateEngine& engine,
+                              const std::shared_ptr<sim::SimulatedAdapter>& adapter,
+                              const std::string& firmwarePath) {
+    const OpenLinkResult opened =
+        engine.AdoptPort(std::make_unique<sim::SimPort>(adapter, 115200), firmwarePath.c_str());
+    EXPECT_TRUE(opened.Opened());
+    const UpdateOutcome outcome = engine.RunUpdate(opened.slot);
+    engine.CloseLink(opened.slot);
+    return outcome;
 }
 
 std::string Joined(const std::vector<std::string>& texts) {

@@ -56,8 +56,8 @@ class EngineWithAdapter {
 
     // Opens the link into a slot; false (and the reports say why) on failure.
     bool Open(Link link, const std::string& firmwarePath, int baud = 115200);
-    void RunUpdate();
-    void ReadVersions();
+    UpdateOutcome RunUpdate();
+    int ReadVersions();
 
     sim::SimulatedAdapter& Adapter() { return *adapter_; }
     UpdateEngine& Engine() { return *engine_; }
@@ -74,6 +74,12 @@ class EngineWithAdapter {
     std::unique_ptr<Servers> servers_;
     int slot_ = -1;
 };
+
+// One update on engine through an in-process link to adapter; the link is
+// closed again afterwards.
+UpdateOutcome UpdateInProcess(UpdateEngine& engine,
+                              const std::shared_ptr<sim::SimulatedAdapter>& adapter,
+                              const std::string& firmwarePath);
 
 // Texts joined for readable failure messages.
 std::string Joined(const std::vector<std::string>& texts);

@@ -49,7 +49,7 @@ TEST(UpdateJobStart, FileRules) {
         EngineWithAdapter rig(sim::ConfigForKind(3));
         ASSERT_TRUE(
             rig.Open(Link::InProcess, c.size == 0 ? file.Path() + ".missing" : file.Path()));
-        rig.RunUpdate();
+        EXPECT_EQ(rig.RunUpdate(), UpdateOutcome::kFailed);
         EXPECT_EQ(AfterOpen(rig), c.texts);
         EXPECT_EQ(rig.Progress(), c.progress);
         EXPECT_EQ(rig.Commands(),
@@ -66,7 +66,7 @@ TEST(UpdateJobStart, SilentAdapterStillGetsTheFormatCheck) {
     FirmwareOnDisk file(Unparsable(200));
     EngineWithAdapter rig(config);
     ASSERT_TRUE(rig.Open(Link::InProcess, file.Path()));
-    rig.RunUpdate();
+    EXPECT_EQ(rig.RunUpdate(), UpdateOutcome::kFailed);
     EXPECT_EQ(AfterOpen(rig), Texts{"**Failed** update file format error!\r\n"});
     EXPECT_EQ(rig.Progress(), (std::vector<int>{1, 2}));
 }
@@ -80,7 +80,7 @@ TEST_P(ReadVersionsJob, ShowsBothVersionTexts) {
     sim::AdapterConfig config = sim::ConfigForKind(3);
     EngineWithAdapter rig(config);
     ASSERT_TRUE(rig.Open(GetParam(), ""));
-    rig.ReadVersions();
+    EXPECT_EQ(rig.ReadVersions(), 2);
     EXPECT_EQ(AfterOpen(rig), (Texts{"device version:", "Zentrik FD V2.2.29\r\r", "\r\n",
                                      "Adapter version:", "Zentrik FD v2.2.29\r\r", "\r\n"}));
     EXPECT_TRUE(rig.Progress().empty());
@@ -95,16 +95,28 @@ INSTANTIATE_TEST_SUITE_P(Links, ReadVersionsJob,
                                         : LinkName(info.param);
                          });
 
-TEST(ReadVersionsJobSilent, ReportsNothing) {
-    sim::AdapterConfig config = sim::ConfigForKind(3);
-    config.state = sim::StartState::BootLoader;
-    sim::Fault silent;
-    silent.count = sim::kEveryTime;
-    config.faults.push_back(silent);
-    EngineWithAdapter rig(config);
-    ASSERT_TRUE(rig.Open(Link::InProcess, ""));
-    rig.ReadVersions();
-    EXPECT_TRUE(AfterOpen(rig).empty());
+TEST(ReadVersionsJobSilent, ReportsWhatCameAndCountsIt) {
+    struct Case {
+        const char* silentOn;  // prefix of the commands left unanswered
+        int shown;
+        Texts texts;
+    };
+    const Case cases[] = {
+        {"", 0, {}},
+        {"VTI", 1, {"device version:", "Zentrik FD V2.2.29\r\r", "\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("silent on '") + c.silentOn + "'");
+        sim::AdapterConfig config = sim::ConfigForKind(3);
+        sim::Fault silent;
+        silent.prefix = c.silentOn;
+        silent.count = sim::kEveryTime;
+        config.faults.push_back(silent);
+        EngineWithAdapter rig(config);
+        ASSERT_TRUE(rig.Open(Link::InProcess, ""));
+        EXPECT_EQ(rig.ReadVersions(), c.shown);
+        EXPECT_EQ(AfterOpen(rig), c.texts);
+    }
 }
 
 }  // namespace

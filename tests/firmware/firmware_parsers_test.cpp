@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/legacy_product_line.h"
 #include "sim/firmware_writer.h"
 
 namespace zentrik {
@@ -74,7 +75,7 @@ TEST_P(AcceptedFileTest, FamilyTextsCountAndSums) {
             EXPECT_EQ(file.fileVersion, c.fileVersion);
             break;
         default:
-            EXPECT_EQ(file.fileKind, 7);  // refined by the download
+            EXPECT_EQ(file.fileKind, kKindBxq1103);  // refined by the download
             break;
     }
 }
@@ -320,7 +321,9 @@ TEST(LineFormat, LegacyFormTakesCrLfOnlyAndSetsOnlyTheTexts) {
         EXPECT_EQ(LineFormatParser(Data(written.text), Size(written.text), main), c.main);
         FirmwareFile legacy;
         legacy.recordCount = 77;
-        EXPECT_EQ(LegacyLineFormatParser(Data(written.text), Size(written.text), legacy), c.legacy);
+        EXPECT_EQ(
+            LineFormatParser(Data(written.text), Size(written.text), legacy, LegacyProductLine()),
+            c.legacy);
         if (c.legacy > 0) {
             EXPECT_STREQ(legacy.fileModelName, "Kelo01");
             EXPECT_STREQ(legacy.fileVersionName, "Kelo01_V4.0.06");
@@ -341,8 +344,9 @@ TEST(LineFormat, LegacyFormRefusesWhatTheMainFormRefuses) {
         WrittenFirmware written = Write(plan);
         FirmwareFile main;
         FirmwareFile legacy;
-        EXPECT_EQ(LegacyLineFormatParser(Data(written.text), Size(written.text), legacy),
-                  LineFormatParser(Data(written.text), Size(written.text), main))
+        EXPECT_EQ(
+            LineFormatParser(Data(written.text), Size(written.text), legacy, LegacyProductLine()),
+            LineFormatParser(Data(written.text), Size(written.text), main))
             << FirmwareDefectName(defect);
     }
 }
@@ -426,7 +430,7 @@ TEST(TinyInputs, NoParserAcceptsThemNorReadsPastThem) {
     EXPECT_LT(BlockFormatParser(nullptr, 0, file), 0);
     EXPECT_LT(LineFormatParser(nullptr, 0, file), 0);
     EXPECT_LT(Format11xxParser(nullptr, 0, file), 0);
-    EXPECT_LT(LegacyLineFormatParser(nullptr, 0, file), 0);
+    EXPECT_LT(LineFormatParser(nullptr, 0, file, LegacyProductLine()), 0);
     EXPECT_EQ(file.recordCount, 0);
 }
 
@@ -567,10 +571,11 @@ TEST(FixedOrder, FileTwoParsersAcceptGoesToTheFirstInOrder) {
         std::string text;
         Results each;
         FirmwareFamily chosen;
+        FirmwareFamily olderLine;  // which tries the line format alone
     };
     const Case cases[] = {
-        {BlockAnd11xxFile(), {1, -1, 1}, kFamily33x},
-        {LineAnd11xxFile(), {-2, 1, 1}, kFamilyLine},
+        {BlockAnd11xxFile(), {1, -1, 1}, kFamily33x, kFamilyNone},
+        {LineAnd11xxFile(), {-2, 1, 1}, kFamilyLine, kFamilyLine},
     };
     for (const Case& c : cases) {
         Results each = ParseWithEach(c.text);
@@ -580,6 +585,9 @@ TEST(FixedOrder, FileTwoParsersAcceptGoesToTheFirstInOrder) {
         FirmwareFile file;
         EXPECT_EQ(ParseFirmwareFile(Data(c.text), Size(c.text), file), c.chosen);
         EXPECT_EQ(file.fileFamily, c.chosen);
+        FirmwareFile older;
+        EXPECT_EQ(ParseFirmwareFile(Data(c.text), Size(c.text), older, LegacyProductLine()),
+                  c.olderLine);
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(PtyServerTest, FollowsTheLineSpeedTheHostSets) {
     ASSERT_GE(port->SetBaudRate(2000000), 0);
     EXPECT_GT(ReadLine(*port, reply, sizeof reply, 5000), 0);
     EXPECT_STREQ(reply, "BXQ332 Update");
-    ASSERT_EQ(SendCommand(*port, "\r", 2000), 0);
+    ASSERT_TRUE(SendCommand(*port, "\r", 2000));
     EXPECT_GT(ReadUntilPrompt(*port, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "OK>");
     EXPECT_EQ(adapter->AdapterRate(), 2000000);

@@ -36,13 +36,14 @@ TEST(SimPort, ChannelStepsOverTheEchoAsWithARealAdapter) {
     EXPECT_STREQ(reply, "OK\r\r>");
     EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "BXQ3322 V1.0.3\r\r>");
-    ASSERT_EQ(SendCommand(port, "VTI\r", 2000), 0);
+    ASSERT_TRUE(SendCommand(port, "VTI\r", 2000));
     EXPECT_GT(ReadUntilPrompt(port, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "VTIZentrik FS v2.3.01>");
 }
 
 TEST(SimPort, IdentificationOfTheLineModelsPassesWithSampleFiles) {
-    for (int kind = 0; kind <= 4; ++kind) {
+    for (int number = 0; number <= 4; ++number) {
+        const DeviceKind kind = static_cast<DeviceKind>(number);
         SimPort port(MakeAdapter(ConfigForKind(kind)));
         char reply[256] = {};
         Exchange(port, "ATE1\r", reply, sizeof reply, 2000, 2000);
@@ -51,16 +52,17 @@ TEST(SimPort, IdentificationOfTheLineModelsPassesWithSampleFiles) {
         std::string versionName = PlanForKind(kind).versionName;
         int fileVersion = VersionNumber(versionName.c_str() + versionName.find('V') + 1,
                                         kind == 0 || kind == 4 ? '5' : '9');
-        EXPECT_EQ(IdentifyProduct(job, kind), 0) << kind;
-        EXPECT_EQ(CheckElmVersion(job), 0) << kind;
-        EXPECT_GE(VersionGate(job, kind, fileVersion), 0) << kind;
-        EXPECT_EQ(AdjustElmVersion(job, kind), 1) << kind;
-        EXPECT_EQ(DeviceVersionReadout(job, kind), 1) << kind;
+        EXPECT_TRUE(IdentifyProduct(job, kind)) << kind;
+        EXPECT_TRUE(CheckElmVersion(job)) << kind;
+        EXPECT_TRUE(VersionGate(job, kind, fileVersion)) << kind;
+        EXPECT_TRUE(AdjustElmVersion(job, kind)) << kind;
+        EXPECT_TRUE(DeviceVersionReadout(job, kind)) << kind;
     }
-    for (int kind = 5; kind <= 9; ++kind) {
+    for (int number = 5; number <= 9; ++number) {
+        const DeviceKind kind = static_cast<DeviceKind>(number);
         SimPort port(MakeAdapter(ConfigForKind(kind)));
         Job job(port, Reporter{});
-        EXPECT_EQ(DeviceVersionReadout(job, kind), 1) << kind;
+        EXPECT_TRUE(DeviceVersionReadout(job, kind)) << kind;
     }
 }
 
@@ -76,7 +78,7 @@ TEST(SimPort, SpeedSwitchAndRestartOfKind5) {
     ASSERT_EQ(port.SetBaudRate(2000000), 1);
     EXPECT_GT(ReadLine(port, reply, sizeof reply, 5000), 0);
     EXPECT_STREQ(reply, "BXQ332 Update");
-    ASSERT_EQ(SendCommand(port, "\r", 2000), 0);
+    ASSERT_TRUE(SendCommand(port, "\r", 2000));
     EXPECT_GT(ReadUntilPrompt(port, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "OK>");
     EXPECT_GT(Exchange(port, "VTDLDT0002102030\r", reply, sizeof reply, 5000, 5000), 0);

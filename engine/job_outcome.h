@@ -1,0 +1,28 @@
+// How the engine's operations end, as values a front end can act on. The
+// texts that say the same to a person still go through the callback.
+#pragma once
+
+namespace zentrik {
+
+// Why OpenLink gave no slot.
+enum class LinkFailure {
+    kNone,
+    kNoFreeSlot,           // "**Failed** Not enough memory!\r\n"
+    kMalformedConnection,  // "**Failed** Port parameter error!\r\n"
+    kPathTooLong,          // "**Failed** Firmware file path is too long!\r\n"
+    kCannotOpen,           // "**Failed** Port connection error!\r\n"
+};
+
+struct OpenLinkResult {
+    int slot = -1;
+    LinkFailure failure = LinkFailure::kNone;
+    bool Opened() const { return slot >= 0; }
+};
+
+enum class UpdateOutcome {
+    kFinished,  // "File download finished!\r\n" was reported
+    kFailed,    // the last "**Failed** ..." text says why
+    kStopped,   // a stop request ended the download (its failure texts were reported)
+};
+
+}  // namespace zentrik
