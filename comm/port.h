@@ -33,6 +33,11 @@ public:
     virtual Port* TakeConnection(const ParameterMap& parameters, int timeoutMs) = 0;
     // 1 on success, negative on failure.
     virtual int SetBaudRate(int rate) = 0;
+
+    // Kept by the engine's command channel: after a reply did not come in
+    // time, how long the line must stay quiet before the next command, so
+    // that the late reply cannot pass for the next command's. 0 otherwise.
+    int lateReplyQuietMs = 0;
 };
 
 }  // namespace zentrik
