@@ -12,8 +12,43 @@ namespace {
 // is an 11xx line: "VTDL", 4096 digits and "\r".
 constexpr int kMaxEchoedCommand = 8192;
 
+// A line that keeps sending for this many times the quiet time it owes is
+// not trusted with a command.
+constexpr int kQuietRounds = 2;
+
 int CommandLength(const char* command) {
     return command == nullptr ? 0 : static_cast<int>(std::strlen(command));
+}
+
+// A reply did not arrive whole within waitedMs: it may still come, and then
+// it must not be read as the answer to the next command.
+void NoteLateReply(Port& port, int waitedMs) {
+    if (waitedMs > port.lateReplyQuietMs) {
+        port.lateReplyQuietMs = waitedMs;
+    }
+}
+
+// Before a command: after a late reply, waits until nothing has arrived for
+// the limit that ran out, and drops what came. Costs nothing on a link whose
+// replies keep time. False when the line would not go quiet; the command must
+// not go out then, for its answer could not be told from the late one.
+bool LetLateReplyPass(Port& port) {
+    const int quietMs = port.lateReplyQuietMs;
+    if (quietMs <= 0) {
+        return true;
+    }
+    const int32_t boundMs = quietMs > INT32_MAX / kQuietRounds ? INT32_MAX : quietMs * kQuietRounds;
+    const uint32_t start = TickCountMs();
+    for (;;) {
+        unsigned char dropped = 0;
+        if (!port.Read(&dropped, 1, quietMs)) {
+            port.lateReplyQuietMs = 0;
+            return true;
+        }
+        if (TimeLeftMs(start, boundMs, TickCountMs()) <= 0) {
+            return false;
+        }
+    }
 }
 
 // Recognises the adapter's echo of the command in the bytes received since
@@ -90,17 +125,15 @@ struct ReplyWriter {
     }
 };
 
-int ExchangeUntil(Port& port, const char* command, char* reply, int capacity, int limitMs,
-                  int writeTimeoutMs, char terminator) {
+// Collects the reply to a command that has been checked; the caller notes a
+// failure as a possibly late reply.
+int CollectReply(Port& port, const char* command, int length, ReplyWriter& out, int limitMs,
+                 int writeTimeoutMs, char terminator) {
+    if (!LetLateReplyPass(port)) {
+        return out.Fail(kChannelDeadline);
+    }
+    // The quiet wait above is not part of this command's time.
     const uint32_t start = TickCountMs();
-    const int length = CommandLength(command);
-    if (length == 0 || length > kMaxEchoedCommand) {
-        return kChannelDeadline;
-    }
-    ReplyWriter out{reply, capacity};
-    if (!out.Usable()) {
-        return kChannelOverflow;
-    }
     EchoMatcher echo(command, length);
     port.ClearInput();
     if (!port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs)) {
@@ -142,12 +175,30 @@ int ExchangeUntil(Port& port, const char* command, char* reply, int capacity, in
     }
 }
 
+int ExchangeUntil(Port& port, const char* command, char* reply, int capacity, int limitMs,
+                  int writeTimeoutMs, char terminator) {
+    const int length = CommandLength(command);
+    if (length == 0 || length > kMaxEchoedCommand) {
+        return kChannelDeadline;
+    }
+    ReplyWriter out{reply, capacity};
+    if (!out.Usable()) {
+        return kChannelOverflow;
+    }
+    const int result =
+        CollectReply(port, command, length, out, limitMs, writeTimeoutMs, terminator);
+    if (result < 0) {
+        NoteLateReply(port, limitMs);
+    }
+    return result;
+}
+
 enum class LineEnd { kPrompt, kCarriageReturn };
 
 // Shared by the reads without a command. CR and LF never get stored; a
 // carriage return ends the text when lineEnd says so.
-int ReadReply(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
-              bool deadline) {
+int CollectWithoutCommand(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
+                          bool deadline) {
     const uint32_t start = TickCountMs();
     ReplyWriter out{reply, capacity};
     if (!out.Usable()) {
@@ -181,6 +232,17 @@ int ReadReply(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd 
     }
 }
 
+int ReadReply(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
+              bool deadline) {
+    const int result =
+        CollectWithoutCommand(port, reply, capacity, byteTimeoutMs, lineEnd, deadline);
+    // The timed read polls in short steps, where silence is expected.
+    if (result < 0 && !deadline && capacity > 0 && reply != nullptr) {
+        NoteLateReply(port, byteTimeoutMs);
+    }
+    return result;
+}
+
 }  // namespace
 
 int Exchange(Port& port, const char* command, char* reply, int capacity, int limitMs,
@@ -208,6 +270,9 @@ int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, in
 bool SendCommand(Port& port, const char* command, int writeTimeoutMs) {
     const int length = CommandLength(command);
     if (length == 0) {
+        return false;
+    }
+    if (!LetLateReplyPass(port)) {
         return false;
     }
     port.ClearInput();

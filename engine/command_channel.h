@@ -1,6 +1,14 @@
 // How the engine talks to the adapter: one ASCII command out, the reply in
 // byte by byte until '>' (or a carriage return) or a deadline. Every reply
 // function takes the buffer's capacity and never stores past it.
+//
+// Replies carry nothing that ties them to their command. So when a reply did
+// not come whole in time (an exchange or a read without a command failed), the
+// port remembers it, and the next command first waits until the line has been
+// quiet for the limit that ran out, dropping what arrives: a late answer can
+// never pass for the next command's. Links whose replies keep time never wait.
+// A line that will not go quiet within twice that limit gets no command: the
+// exchange returns kChannelDeadline, SendCommand -1.
 #pragma once
 
 #include "comm/port.h"
@@ -37,6 +45,7 @@ bool SendCommand(Port& port, const char* command, int writeTimeoutMs);
 // come in time.
 int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs);
 // As ReadUntilPrompt with an overall deadline of limitMs (kChannelDeadline).
+// It polls: its time-outs are expected and leave the line as it is.
 int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs);
 // Reads one line (ended by CR, or '>' which is kept); stored characters + 1.
 // The reads without a command also return kChannelOverflow when the reply

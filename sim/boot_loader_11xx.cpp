@@ -26,10 +26,16 @@ void SimulatedAdapter::HandleLine11xx(std::string_view digits) {
         Emit("ERR02\r>");
         return;
     }
+    // The same line again is the host's retry after a reply it missed: taken
+    // again, but not one more line of the download.
+    const int taken = records_.Count();
+    if (taken > 0 && records_.At(taken - 1) == digits) {
+        ++repeatedLines11xx_;
+    }
     records_.Add(digits);
     Emit("OK\r>");
     if (config_.expectedLines11xx > 0) {
-        if (records_.Count() >= config_.expectedLines11xx) {
+        if (records_.Count() - repeatedLines11xx_ >= config_.expectedLines11xx) {
             BeginRestart(config_.restartMs11xx);
         }
     } else if (config_.idleMs11xx > 0) {

@@ -13,7 +13,8 @@ enum class FaultAction {
     RepBlock,  // "RepBlock": send the whole pair again
     Err02,     // "ERR02": the data was refused
     Drop,      // the link goes down (the transport closes it)
-    Delay,     // the normal reply, held back for delayMs
+    Delay,     // acted on as normal, the reply held back for delayMs; the
+               // replies to later commands are not held up by it
 };
 
 inline constexpr int kEveryTime = -1;

@@ -1,6 +1,7 @@
 // The ELM-type boot loader (kinds 0..4): records come in pairs as "VTBL"
 // commands; record A is answered "...", record B "OK" once the pair is
 // taken. It does not echo.
+#include <string>
 #include <string_view>
 
 #include "sim/record_checks.h"
@@ -31,6 +32,16 @@ void SimulatedAdapter::HandleLineRecord(std::string_view body) {
     }
     if (!LineBodyIsValid(body)) {
         Emit("RepPack\r>");
+        return;
+    }
+    // A host that missed the "OK" sends record B again: the pair is taken
+    // again and confirmed again.
+    const int taken = records_.Count();
+    if (!expectSecond_ && taken >= 2 && body == records_.At(taken - 1)) {
+        const std::string first(records_.At(taken - 2));
+        records_.Add(first);
+        records_.Add(body);
+        Emit("OK\r>");
         return;
     }
     // After a failed attempt the host starts the pair again from record A;

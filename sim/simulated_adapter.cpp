@@ -383,17 +383,20 @@ int SimulatedAdapter::RecordIndex() const {
     return 0;
 }
 
+// A held reply holds back only itself: what the adapter sends later with
+// less delay goes out first, so a late answer can arrive after the answers
+// to later commands. Bytes due at the same time keep their order.
 void SimulatedAdapter::Emit(std::string_view bytes) {
-    uint32_t due = now_ + static_cast<uint32_t>(replyDelayMs_);
-    if (pending_.empty()) {
-        if (replyDelayMs_ == 0) {
-            Release(bytes, adapterRate_);
-            return;
-        }
-    } else if (TimeLeftMs(pending_.back().due, 0, due) < 0) {
-        due = pending_.back().due;  // never overtakes what was sent before
+    const uint32_t due = now_ + static_cast<uint32_t>(replyDelayMs_);
+    const bool heldAreLater = pending_.empty() || TimeLeftMs(pending_.front().due, 0, due) > 0;
+    if (replyDelayMs_ == 0 && heldAreLater) {
+        Release(bytes, adapterRate_);
+        return;
     }
-    pending_.push_back(Pending{due, adapterRate_, std::string(bytes)});
+    auto later = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& held) {
+        return TimeLeftMs(held.due, 0, due) > 0;
+    });
+    pending_.insert(later, Pending{due, adapterRate_, std::string(bytes)});
 }
 
 void SimulatedAdapter::Release(std::string_view bytes, int rate) {
@@ -428,6 +431,7 @@ void SimulatedAdapter::FinishRestart() {
 void SimulatedAdapter::StartSession() {
     records_.Clear();
     expectSecond_ = false;
+    repeatedLines11xx_ = 0;
 }
 
 void SimulatedAdapter::CheckAwaitedRate() {

@@ -77,7 +77,8 @@ class SimulatedAdapter {
     std::vector<std::string> Commands();
     // The records of the current or last download, in the order accepted:
     // line: each "VTBL" body of each accepted pair; 33x: each "VTDLDT"
-    // block's digits; 11xx: each "VTDL" line's digits.
+    // block's digits; 11xx: each "VTDL" line's digits. A record taken again
+    // (a retry after a late reply) is listed again.
     std::vector<std::string> AcceptedRecords();
     // Downloads that ended with the new firmware running.
     int CompletedUpdates();
@@ -166,6 +167,7 @@ class SimulatedAdapter {
     bool expectSecond_ = false;  // line: record A taken, B expected
     std::string firstRecord_;    // line: record A of the open pair
     bool lastWasLine11xx_ = false;
+    int repeatedLines11xx_ = 0;  // 11xx: lines taken again right after themselves
     int completedUpdates_ = 0;
 };
 

@@ -229,6 +229,72 @@ TEST(ExchangeRetry, LeftoversOfFailedCallAreNotAnEcho) {
     EXPECT_STREQ(reply, "OK\r>");
 }
 
+// A reply that comes after its command's limit must never answer the next
+// command: the next command waits until the line has been quiet for that
+// limit, and drops what comes meanwhile.
+struct LateReplyCase {
+    const char* name;
+    bool firstIsQuery;  // SendCommand and ReadUntilPrompt, not Exchange
+    ScriptedReply firstReply;
+    int limitMs;
+    ScriptedReply nextReply;
+    int expected;
+    std::string expectedReply;
+    int writes;     // commands that went out
+    int readCalls;  // -1: not checked
+};
+
+void PrintTo(const LateReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+ScriptedReply Trickle(int firstDelayMs, int count) {
+    ScriptedReply trickle;
+    trickle.Then("x", firstDelayMs);
+    for (int i = 1; i < count; ++i) {
+        trickle.Then("x", 5);
+    }
+    return trickle;
+}
+
+class LateReplyTable : public ::testing::TestWithParam<LateReplyCase> {};
+
+TEST_P(LateReplyTable, NeverAnswersTheNextCommand) {
+    const LateReplyCase& c = GetParam();
+    ScriptedPort port;
+    port.Once("FIRST", c.firstReply);
+    port.On("NEXT", c.nextReply);
+    char reply[64] = {};
+    if (c.firstIsQuery) {
+        ASSERT_TRUE(SendCommand(port, "FIRST\r", c.limitMs));
+        ReadUntilPrompt(port, reply, sizeof reply, c.limitMs);
+    } else {
+        Exchange(port, "FIRST\r", reply, sizeof reply, c.limitMs, c.limitMs);
+    }
+    std::memset(reply, 0, sizeof reply);
+    EXPECT_EQ(Exchange(port, "NEXT\r", reply, sizeof reply, c.limitMs, c.limitMs), c.expected);
+    EXPECT_EQ(std::string(reply), c.expectedReply);
+    EXPECT_EQ(static_cast<int>(port.Writes().size()), c.writes);
+    if (c.readCalls >= 0) {
+        EXPECT_EQ(port.ReadCalls(), c.readCalls);
+    }
+}
+
+const ScriptedReply kLateOk = ScriptedReply().Then("OK\r>", 2100);
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, LateReplyTable,
+    ::testing::Values(LateReplyCase{"InTimeCostsNoRead", false, "OK>", 2000, "A>", 2, "A>", 2, 5},
+                      LateReplyCase{"LateReplyDropped", false, kLateOk, 2000, "A>", 2, "A>", 2, -1},
+                      LateReplyCase{"LateReplyThenSilence", false, kLateOk, 2000,
+                                    ScriptedReply::Silence(), kChannelReadTimeout, "", 2, -1},
+                      LateReplyCase{"LateReplyToAQuery", true, kLateOk, 2000,
+                                    ScriptedReply::Silence(), kChannelReadTimeout, "", 2, -1},
+                      // Bytes keep coming for longer than twice the limit: no command goes out.
+                      LateReplyCase{"LineNeverQuiet", false, Trickle(45, 100), 40, "A>",
+                                    kChannelDeadline, "", 1, -1}),
+    [](const ::testing::TestParamInfo<LateReplyCase>& info) { return info.param.name; });
+
 TEST(SendCommand, ClearsThenWrites) {
     struct Case {
         ScriptedReply reply;
@@ -315,6 +381,7 @@ TEST(ReadUntilPromptTimed, EndsAtPromptOrDeadline) {
     port.Feed(trickle);
     EXPECT_EQ(ReadUntilPromptTimed(port, reply, sizeof reply, 30), kChannelDeadline);
     EXPECT_GT(port.Pending(), 0);
+    EXPECT_EQ(port.lateReplyQuietMs, 0) << "a poll that times out costs the next command nothing";
 }
 
 TEST(ReadUntilPrompt, KeepsReadingWhileBytesCome) {

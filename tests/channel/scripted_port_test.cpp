@@ -47,6 +47,10 @@ TEST(ScriptedPort, ClearDropsUnreadInputAndBaudRatesAreKept) {
     EXPECT_EQ(port.Pending(), 9);
     port.ClearInput();
     EXPECT_EQ(port.Pending(), 0);
+    // Bytes still on their way are not there to be dropped.
+    port.Feed(ScriptedReply("now").Then("late", 60000));
+    port.ClearInput();
+    EXPECT_EQ(port.Pending(), 4);
     port.SetBaudRateResult(-1);
     EXPECT_EQ(port.SetBaudRate(2000000), -1);
     EXPECT_EQ(port.BaudRates(), std::vector<int>{2000000});

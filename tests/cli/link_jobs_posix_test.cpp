@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/device_table.h"
@@ -39,9 +41,16 @@ class AdapterProgram {
             link_ = "tcp|" + address + ":" + port;
         }
     }
-    ~AdapterProgram() {
-        child_.Signal(SIGTERM);
-        child_.Wait(20000);
+    ~AdapterProgram() { Stop(); }
+    // Ends the adapter; what it wrote to stderr (with --verbose, every
+    // command it received, one a line).
+    std::string Stop() {
+        if (!stopped_) {
+            stopped_ = true;
+            child_.Signal(SIGTERM);
+            err_ = child_.Wait(20000).err;
+        }
+        return err_;
     }
     // Empty when the adapter did not come up.
     const std::string& Link() const { return link_; }
@@ -54,6 +63,8 @@ class AdapterProgram {
     }
     RunningChild child_;
     std::string link_;
+    bool stopped_ = false;
+    std::string err_;
 };
 
 struct JsonLines {
@@ -152,6 +163,52 @@ TEST_F(LinkJobsTest, UpdateOfEachFamilyEndsFinishedWithExit0) {
         const std::string last = "{\"type\":\"progress\",\"value\":100}\n";
         ASSERT_GE(result.out.size(), last.size());
         EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
+    }
+}
+
+// Block 5 is taken but answered a second after its 5 s limit; its retry is
+// answered at once; block 6 goes unanswered once. The late answer must not
+// count for block 6: block 6 is sent again, and the update finishes.
+TEST_F(LinkJobsTest, LateBlockReplyNeverAnswersTheNextBlock) {
+    WrittenFirmware written;
+    const std::string file = Firmware(kKindBxq3422, 9, &written);
+    // The blocks (numbered from 1) as the adapter should receive them.
+    const std::vector<int> expected = {1, 2, 3, 4, 5, 5, 6, 6, 7, 8, 9};
+    auto update = [&](Transport transport) {
+        AdapterProgram adapter(transport,
+                               {"--model", "BXQ3422", "--restart-ms", "50", "--verbose", "--fault",
+                                "VTDLDT" + written.sentRecords[4] + ":delay=6000", "--fault",
+                                "VTDLDT" + written.sentRecords[5] + ":silence"});
+        std::pair<ChildResult, std::string> ran;
+        if (!adapter.Link().empty()) {
+            ran.first = RunChild(ProgramPath("zentrik-fw"),
+                                 {"update", "--json", "--link", adapter.Link(), file}, 120000);
+        }
+        ran.second = adapter.Stop();
+        return ran;
+    };
+    // Each waits out reply limits: both links at once.
+    auto overPty = std::async(std::launch::async, update, Transport::kPty);
+    auto overTcp = std::async(std::launch::async, update, Transport::kTcp);
+    for (auto* run : {&overPty, &overTcp}) {
+        const auto [result, received] = run->get();
+        SCOPED_TRACE(run == &overPty ? "pty" : "tcp");
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        const JsonLines events = ParseEvents(result.out);
+        ASSERT_FALSE(events.texts.empty());
+        EXPECT_EQ(events.texts.back(), kFinished);
+        std::vector<int> blocks;  // 0: a block the file does not have
+        std::istringstream lines(received);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.compare(0, 6, "VTDLDT") == 0) {
+                const auto& sent = written.sentRecords;
+                const auto found = std::find(sent.begin(), sent.end(), line.substr(6));
+                blocks.push_back(found == sent.end() ? 0
+                                                     : static_cast<int>(found - sent.begin()) + 1);
+            }
+        }
+        EXPECT_EQ(blocks, expected);
     }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "adapter_driver.h"
+#include "sim/firmware_writer.h"
 
 namespace zentrik::sim {
 namespace {
@@ -104,22 +106,71 @@ TEST(Faults, GarbageEndsTheReplyButMeansNothing) {
     EXPECT_EQ(driver.Command("VTI"), "VTI\rKeloPro v4.0.05\r\r>");
 }
 
-TEST(Faults, DelayHoldsTheReplyButNotTheEcho) {
+TEST(Faults, DelayHoldsOnlyItsOwnReply) {
     AdapterConfig config = ConfigForKind(6);
     config.echo = true;
     config.faults = {Parsed("VTVERS:delay=700")};
     AdapterDriver driver(config);
     EXPECT_EQ(driver.Command("VTVERS"), "VTVERS\r");
     EXPECT_EQ(driver.adapter.MsUntilNextEvent(driver.now), 700);
-    // What is sent later, echo and all, queues behind the held reply.
-    EXPECT_EQ(driver.Command("ATI"), "");
+    // A later command is answered at once; the held reply comes after it.
+    EXPECT_EQ(driver.Command("ATI"), "ATI\rELM327 v2.2\r\r>");
     // A host purging its input drops what has arrived, not what is still held.
     driver.adapter.DiscardOutput(driver.now);
     driver.Wait(699);
     EXPECT_EQ(driver.Take(), "");
     driver.Wait(1);
-    EXPECT_EQ(driver.Take(), "BXQ3422 V1.0.2\r\r>ATI\rELM327 v2.2\r\r>");
+    EXPECT_EQ(driver.Take(), "BXQ3422 V1.0.2\r\r>");
     EXPECT_EQ(driver.adapter.MsUntilNextEvent(driver.now), -1);
+}
+
+// The record answered late is taken at once; the host's retry is taken again
+// and answered at once; the late answer arrives after that.
+TEST(Faults, DelayedRecordIsTakenAndItsRetryAnsweredFirst) {
+    struct Case {
+        const char* name;
+        int kind;
+        std::string start;  // brings the boot loader to take records
+        const char* fault;
+        const char* command;  // the records' command
+        int before;           // records sent before the late one
+        const char* retryAnswer;
+        std::vector<int> heldRecords;  // what the adapter holds, as indices into the file's records
+    };
+    const Case cases[] = {
+        {"line: record B", 0, "VTUPDT03", "VTBL#2:delay=2500", "VTBL", 1, "OK\r>", {0, 1, 0, 1}},
+        {"33x block", 9, "VTDLBXQ3425", "VTDLDT#1:delay=5100", "VTDLDT", 0, "OK\r>", {0, 0}},
+        {"11xx line", 7, "", "VTDL#2:delay=2500", "VTDL", 1, "OK\r>", {0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FirmwarePlan plan = PlanForKind(c.kind);
+        plan.dataRecords = 4;
+        const std::vector<std::string> records = WriteFirmware(plan).sentRecords;
+        ASSERT_GE(records.size(), 2u);
+        AdapterConfig config = BootLoaderConfig(c.kind);
+        config.faults = {Parsed(c.fault)};
+        // 11xx: the line taken again is not the third of three.
+        config.expectedLines11xx = 3;
+        AdapterDriver driver(config);
+        if (!c.start.empty()) {
+            EXPECT_EQ(driver.Command(c.start), "OK\r>");
+        }
+        for (int i = 0; i < c.before; ++i) {
+            EXPECT_NE(driver.Command(c.command + records[i]), "");
+        }
+        const std::string late = c.command + records[c.before];
+        EXPECT_EQ(driver.Command(late), "");
+        EXPECT_EQ(driver.Command(late), c.retryAnswer);
+        driver.Wait(Parsed(c.fault).delayMs);
+        EXPECT_EQ(driver.Take(), "OK\r>");
+        std::vector<std::string> held;
+        for (int index : c.heldRecords) {
+            held.push_back(records[index]);
+        }
+        EXPECT_EQ(driver.adapter.AcceptedRecords(), held);
+        EXPECT_NE(driver.adapter.CurrentMode(), SimulatedAdapter::Mode::Restarting);
+    }
 }
 
 TEST(Faults, DropLosesTheLinkButNotTheAdaptersState) {

@@ -120,7 +120,10 @@ bool ScriptedPort::Write(const unsigned char* buffer, int count, int timeoutMs) 
 
 void ScriptedPort::ClearInput() {
     ++clearCount_;
-    input_.clear();
+    // Only what has arrived: a chunk still on its way, and all behind it, stays.
+    while (!input_.empty() && input_.front().delayMs == 0) {
+        input_.pop_front();
+    }
 }
 
 int ScriptedPort::SetBaudRate(int rate) {

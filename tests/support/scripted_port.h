@@ -4,7 +4,9 @@
 //
 // Time: a chunk whose delay fits the read's time-out is slept for real (so a
 // deadline on the tick counter moves); a longer delay, or nothing left to
-// read, makes the read fail at once without sleeping. Single-threaded.
+// read, makes the read fail at once without sleeping, and the chunk comes
+// that much sooner to the next read. ClearInput drops what has arrived, not a
+// chunk still on its way (nor what is queued behind it). Single-threaded.
 #pragma once
 
 #include <deque>
