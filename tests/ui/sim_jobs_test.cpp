@@ -1,0 +1,231 @@
+// The dialog programs against the native simulated adapter, over the link
+// that the wrapper names in ZENTRIK_SIM_LINK (TCP on 127.0.0.1, or a Wine
+// COM port backed by a pty), for the model in ZENTRIK_SIM_MODEL. Each suite
+// runs against a fresh adapter (tests/ui/CMakeLists.txt), since an update
+// changes the versions the adapter reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli/temp_folder.h"
+#include "dialog_ids.h"
+#include "dialog_steps.h"
+#include "engine/device_table.h"
+#include "sim/firmware_writer.h"
+#include "window_driver.h"
+
+namespace zentrik::testing {
+namespace {
+
+// tests/ui/CMakeLists.txt starts the 11xx adapter with --lines 9 to match.
+constexpr int kDataRecords = 9;
+
+struct FamilyCase {
+    const char* model;
+    int kind;
+    const char* readOutput;
+    const char* updateOutput;
+};
+
+const FamilyCase kFamilies[] = {
+    {"Kelo03", kKindKelo03,
+     "Port is opened!\r\ndevice version:KeloXX V4.0.05\r\r\r\nAdapter version:KeloPro "
+     "v4.0.05\r\r\r\n",
+     "Port is opened!\r\ndevice version:KeloXX V4.0.05\r\r\r\nDevice connection ok!\r\n"
+     "device version:KeloXX V4.0.06\r\r\r\nFile download finished!\r\n"},
+    {"BXQ3322", kKindBxq3322,
+     "Port is opened!\r\ndevice version:BXQ3322 V1.0.3\r\r\r\n"
+     "Adapter version:Zentrik FS v2.3.01\r\r\r\n",
+     "Port is opened!\r\ndevice version:BXQ3322 V1.0.3\r\r\r\nChange the baud rate to 2Mbps!\r\n"
+     "device version:BXQ3322 V1.0.3\r\r\r\nFile download finished!\r\n"},
+    {"BXQ1103", kKindBxq1103,
+     "Port is opened!\r\ndevice version:BXQ1103 V1.0.1\r\r\r\n"
+     "Adapter version:Zentrik OBD v1.0.1\r\r\r\n",
+     "Port is opened!\r\nDevice connection ok!\r\ndevice version:BXQ1103 V1.0.1\r\r\r\n"
+     "device version:BXQ1103 V1.0.1\r\r\r\nFile download finished!\r\n"},
+};
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Writes a firmware file for kind into folder/name and returns its path.
+std::filesystem::path WriteFirmwareFile(const std::filesystem::path& folder, int kind,
+                                        const std::wstring& name = L"firmware.hex") {
+    FirmwarePlan plan = PlanForKind(kind);
+    plan.dataRecords = kDataRecords;
+    const WrittenFirmware written = WriteFirmware(plan);
+    EXPECT_EQ(written.error, "");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << written.text;
+    return path;
+}
+
+class SimJobTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        link_ = Environment("ZENTRIK_SIM_LINK");
+        ASSERT_FALSE(link_.empty()) << "run through with-adapter-sim";
+    }
+    std::wstring Output(const DialogProgram& app) const {
+        return DialogProgram::Text(app.Control(kOutput));
+    }
+    std::filesystem::path Folder() const { return folder_.Path(""); }
+
+    std::string link_;
+    TempFolder folder_;
+};
+
+// A read, then an update of the adapter's family: the exact Output and the
+// final progress; then closing the idle window ends the program normally.
+using FamilyJobTest = SimJobTest;
+
+TEST_F(FamilyJobTest, ReadThenUpdate) {
+    const std::string model = Environment("ZENTRIK_SIM_MODEL");
+    const FamilyCase* family = nullptr;
+    for (const FamilyCase& c : kFamilies) {
+        family = model == c.model ? &c : family;
+    }
+    ASSERT_NE(family, nullptr) << "no case for ZENTRIK_SIM_MODEL=\"" << model << "\"";
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+
+    // Read needs no firmware path.
+    ASSERT_TRUE(RunJob(app, kRead));
+    EXPECT_EQ(Output(app), Widen(family->readOutput));
+    EXPECT_EQ(app.ProgressPosition(kProgress), 0);
+
+    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), family->kind).wstring());
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    EXPECT_EQ(Output(app), Widen(std::string(family->readOutput) + family->updateOutput));
+    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+    EXPECT_TRUE(JobControlsEnabled(app, true));
+
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 0);
+}
+
+// Against the main line's basic adapter (Kelo03).
+using LineAdapterTest = SimJobTest;
+
+TEST_F(LineAdapterTest, WrongModelFailsAndTheJobButtonsComeBack) {
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo01).wstring());
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    const std::wstring failure =
+        L"**Failed** The upgrade file does not match the device model!\r\n";
+    const std::wstring output = Output(app);
+    ASSERT_GE(output.size(), failure.size());
+    EXPECT_EQ(output.substr(output.size() - failure.size()), failure) << output.c_str();
+    EXPECT_EQ(output.find(L"File download finished!"), std::wstring::npos);
+    EXPECT_TRUE(JobControlsEnabled(app, true));
+    EXPECT_EQ(app.ProgressPosition(kProgress), 4);
+}
+
+TEST_F(LineAdapterTest, FirmwareInAFolderWithLettersOutsideAscii) {
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+    const std::filesystem::path file = WriteFirmwareFile(
+        Folder() / L"Mise \u00e0 jour \u56fa\u4ef6", kKindKelo03, L"Kelo03 \u00fcber.hex");
+    app.Type(app.Control(kFirmwarePath), file.wstring());
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    const std::wstring output = Output(app);
+    const std::wstring finished = L"File download finished!\r\n";
+    ASSERT_GE(output.size(), finished.size()) << output.c_str();
+    EXPECT_EQ(output.substr(output.size() - finished.size()), finished) << output.c_str();
+    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+}
+
+// The pane keeps every text until Clear, well past the edit control's
+// default limit of about 32,000 characters.
+TEST_F(LineAdapterTest, ReadTextsAppearAfterFortyThousandCharacters) {
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+    std::wstring filler;
+    while (filler.size() < 40000) {
+        filler += std::wstring(78, L'x') + L"\r\n";
+    }
+    app.Type(app.Control(kOutput), filler);
+    ASSERT_EQ(Output(app), filler);
+    ASSERT_TRUE(RunJob(app, kRead));
+    const std::wstring output = Output(app);
+    ASSERT_GT(output.size(), filler.size());
+    EXPECT_EQ(output.substr(0, filler.size()), filler);
+    const std::wstring read = output.substr(filler.size());
+    EXPECT_EQ(read.rfind(L"Port is opened!\r\ndevice version:KeloXX V4.0.0", 0), 0u)
+        << read.c_str();
+    EXPECT_NE(read.find(L"\r\r\r\nAdapter version:KeloPro v4.0.0"), std::wstring::npos)
+        << read.c_str();
+    EXPECT_EQ(read.substr(read.size() - 4), L"\r\r\r\n");
+}
+
+// The adapter does not answer the second record twice, so the job waits
+// about 4 s there (two reply time-outs) before it goes on.
+using SlowAdapterTest = SimJobTest;
+
+TEST_F(SlowAdapterTest, ClearDuringAJobLaterReportsGoToTheEmptyPane) {
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo03).wstring());
+    ASSERT_TRUE(app.Click(app.Control(kUpdate)));
+    // The first record is through: the job now waits for the second.
+    ASSERT_TRUE(DialogProgram::WaitFor([&] { return app.ProgressPosition(kProgress) > 5; }));
+    ASSERT_TRUE(app.Click(app.Control(kClear)));
+    EXPECT_EQ(Output(app), L"");
+    ASSERT_FALSE(DialogProgram::Enabled(app.Control(kUpdate))) << "the job ended before Clear";
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app.Control(kUpdate)); }));
+    EXPECT_EQ(Output(app), L"device version:KeloXX V4.0.06\r\r\r\nFile download finished!\r\n");
+    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+}
+
+// The adapter never answers the second record.
+using StuckAdapterTest = SimJobTest;
+
+TEST_F(StuckAdapterTest, CloseDuringAJobEndsTheProgramAtOnceAndNotAsSuccess) {
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo03).wstring());
+    ASSERT_TRUE(app.Click(app.Control(kUpdate)));
+    ASSERT_TRUE(DialogProgram::WaitFor([&] { return app.ProgressPosition(kProgress) > 5; }));
+    ASSERT_FALSE(DialogProgram::Enabled(app.Control(kUpdate)));
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 1);
+}
+
+// KeloFwUpdater against the older line's adapter of kind 0 (Kelo03).
+using KeloTest = SimJobTest;
+
+TEST_F(KeloTest, UpdatesAKindZeroAdapterAndRefusesA33xFile) {
+    DialogProgram app(SiblingProgram(L"KeloFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, link_));
+    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo03).wstring());
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    EXPECT_EQ(Output(app),
+              L"Port is opened!\r\nDevice connection ok!\r\nFile download finished!\r\n");
+    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+
+    ASSERT_TRUE(app.Click(app.Control(kClear)));
+    app.Type(app.Control(kFirmwarePath),
+             WriteFirmwareFile(Folder(), kKindBxq3322, L"33x.hex").wstring());
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    EXPECT_EQ(Output(app), L"Port is opened!\r\n**Failed** update file format error!\r\n");
+    EXPECT_EQ(app.ProgressPosition(kProgress), 2);
+    EXPECT_TRUE(JobControlsEnabled(app, true));
+}
+
+}  // namespace
+}  // namespace zentrik::testing
