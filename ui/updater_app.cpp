@@ -1,7 +1,8 @@
 // The dialog program: the common controls, then the main window, modally.
 // The program ends when the window closes.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include "ui/updater_dialog.h"
 
