@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# ZentrikFwUpdater.exe under Wine against the simulated adapter (MODEL,
-# default Kelo03) on the Wine COM port COM5, backed by a pty.
+# ZentrikFwUpdater.exe under Wine against a simulated Kelo03 adapter on the
+# Wine COM port COM5, backed by a pty.
 #
 #   bash scripts/window.sh                 on your display (DISPLAY set): the
 #       window opens for you to use; a sample firmware file for the adapter
@@ -17,7 +17,7 @@ mode=window
 if [ "${1:-}" = --screenshots ] || [ -z "${DISPLAY:-}" ]; then
     mode=screenshots
 fi
-model=${MODEL:-Kelo03}
+model=Kelo03
 com=COM5
 
 cmake --preset native >/dev/null
@@ -38,8 +38,9 @@ if [ "$mode" = window ]; then
     "$sim" --write-firmware "$work/$model.hex" --model "$model"
     echo
     echo "Firmware file for the simulated $model: Z:${work//\//\\}\\$model.hex"
-    echo "In the window: BT or USB, Name $com, Baudrate 115200; paste the path; Update or Read."
-    "$desktop" "$with_adapter" "$sim" "$com" "$bin/ZentrikFwUpdater.exe" -- --model "$model"
+    echo "In the window: BT or USB, Name $com (any baud rate); paste the path; Update or Read."
+    "$desktop" "$with_adapter" "$sim" "$com" "$bin/ZentrikFwUpdater.exe" -- --model "$model" \
+        --baud any
     exit 0
 fi
 
@@ -49,7 +50,7 @@ unset DISPLAY
 for program in ZentrikFwUpdater KeloFwUpdater; do
     # A fresh adapter for each program: an update changes its versions.
     "$desktop" "$with_adapter" "$sim" "$com" "$bin/ui-screenshot-tour.exe" "$program.exe" \
-        "Z:${shots//\//\\}" -- --model Kelo03
+        "Z:${shots//\//\\}" -- --model "$model" --baud any
 done
 for bmp in "$shots"/*.bmp; do
     name=$(basename "$bmp" .bmp)

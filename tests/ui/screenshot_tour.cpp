@@ -2,7 +2,7 @@
 // a person would against the simulated adapter that the wrapper
 // (with-adapter-sim) put behind ZENTRIK_SIM_LINK, and saves three pictures
 // into FOLDER as BMP files named after the program: -idle (as it opens,
-// with the adapter's COM port chosen), -updated (after a finished update, full progress
+// with the adapter's COM port picked), -updated (after a finished update, full progress
 // bar) and -about (its About box). Exit code 0 when all three were taken.
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +61,14 @@ int wmain(int argc, wchar_t** argv) {
     if (!app.Started()) {
         return Fail("the program did not come up");
     }
-    if (!ChooseLink(app, link)) {
+    // A COM port is only picked: the baud rate stays the program's own
+    // choice (the adapter takes any rate).
+    const std::string linkText = link;
+    const bool chosen = linkText.rfind("com|", 0) == 0
+                            ? app.Pick(app.PanelControl(kPortList),
+                                       Widen(linkText.substr(4, linkText.find(':') - 4)))
+                            : ChooseLink(app, linkText);
+    if (!chosen) {
         return Fail("cannot choose the link");
     }
     // The focus back on Update, where the window puts it when it opens.

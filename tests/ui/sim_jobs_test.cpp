@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "cli/temp_folder.h"
@@ -72,10 +73,29 @@ class SimJobTest : public ::testing::Test {
         link_ = Environment("ZENTRIK_SIM_LINK");
         ASSERT_FALSE(link_.empty()) << "run through with-adapter-sim";
     }
-    std::wstring Output(const DialogProgram& app) const {
+    // Starts the program and chooses the adapter's link in it.
+    std::unique_ptr<DialogProgram> StartWithLink(const wchar_t* program = L"ZentrikFwUpdater.exe") {
+        auto app = std::make_unique<DialogProgram>(SiblingProgram(program));
+        EXPECT_TRUE(app->Started() && ChooseLink(*app, link_));
+        return app;
+    }
+    // Writes a firmware file for kind and puts its path into the window.
+    void ChooseFirmware(const DialogProgram& app, int kind,
+                        const std::wstring& name = L"firmware.hex",
+                        const std::wstring& subfolder = L"") const {
+        std::filesystem::path folder = std::filesystem::path(folder_.Path(""));
+        if (!subfolder.empty()) {
+            folder /= subfolder;
+        }
+        app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(folder, kind, name).wstring());
+    }
+    static std::wstring Output(const DialogProgram& app) {
         return DialogProgram::Text(app.Control(kOutput));
     }
-    std::filesystem::path Folder() const { return folder_.Path(""); }
+    static bool EndsWith(const std::wstring& text, const std::wstring& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
 
     std::string link_;
     TempFolder folder_;
@@ -92,73 +112,60 @@ TEST_F(FamilyJobTest, ReadThenUpdate) {
         family = model == c.model ? &c : family;
     }
     ASSERT_NE(family, nullptr) << "no case for ZENTRIK_SIM_MODEL=\"" << model << "\"";
-    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
+    const auto app = StartWithLink();
+    ASSERT_TRUE(app->Started());
 
     // Read needs no firmware path.
-    ASSERT_TRUE(RunJob(app, kRead));
-    EXPECT_EQ(Output(app), Widen(family->readOutput));
-    EXPECT_EQ(app.ProgressPosition(kProgress), 0);
+    ASSERT_TRUE(RunJob(*app, kRead));
+    EXPECT_EQ(Output(*app), Widen(family->readOutput));
+    EXPECT_EQ(app->ProgressPosition(kProgress), 0);
 
-    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), family->kind).wstring());
-    ASSERT_TRUE(RunJob(app, kUpdate));
-    EXPECT_EQ(Output(app), Widen(std::string(family->readOutput) + family->updateOutput));
-    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
-    EXPECT_TRUE(JobControlsEnabled(app, true));
+    ChooseFirmware(*app, family->kind);
+    ASSERT_TRUE(RunJob(*app, kUpdate));
+    EXPECT_EQ(Output(*app), Widen(std::string(family->readOutput) + family->updateOutput));
+    EXPECT_EQ(app->ProgressPosition(kProgress), 100);
+    EXPECT_TRUE(JobControlsEnabled(*app, true));
 
-    app.CloseBox();
-    EXPECT_EQ(app.WaitForExit(), 0);
+    app->CloseBox();
+    EXPECT_EQ(app->WaitForExit(), 0);
 }
 
 // Against the main line's basic adapter (Kelo03).
 using LineAdapterTest = SimJobTest;
 
 TEST_F(LineAdapterTest, WrongModelFailsAndTheJobButtonsComeBack) {
-    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
-    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo01).wstring());
-    ASSERT_TRUE(RunJob(app, kUpdate));
-    const std::wstring failure =
-        L"**Failed** The upgrade file does not match the device model!\r\n";
-    const std::wstring output = Output(app);
-    ASSERT_GE(output.size(), failure.size());
-    EXPECT_EQ(output.substr(output.size() - failure.size()), failure) << output.c_str();
+    const auto app = StartWithLink();
+    ChooseFirmware(*app, kKindKelo01);
+    ASSERT_TRUE(RunJob(*app, kUpdate));
+    const std::wstring output = Output(*app);
+    EXPECT_TRUE(
+        EndsWith(output, L"**Failed** The upgrade file does not match the device model!\r\n"))
+        << output.c_str();
     EXPECT_EQ(output.find(L"File download finished!"), std::wstring::npos);
-    EXPECT_TRUE(JobControlsEnabled(app, true));
-    EXPECT_EQ(app.ProgressPosition(kProgress), 4);
+    EXPECT_TRUE(JobControlsEnabled(*app, true));
+    EXPECT_EQ(app->ProgressPosition(kProgress), 4);
 }
 
 TEST_F(LineAdapterTest, FirmwareInAFolderWithLettersOutsideAscii) {
-    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
-    const std::filesystem::path file = WriteFirmwareFile(
-        Folder() / L"Mise \u00e0 jour \u56fa\u4ef6", kKindKelo03, L"Kelo03 \u00fcber.hex");
-    app.Type(app.Control(kFirmwarePath), file.wstring());
-    ASSERT_TRUE(RunJob(app, kUpdate));
-    const std::wstring output = Output(app);
-    const std::wstring finished = L"File download finished!\r\n";
-    ASSERT_GE(output.size(), finished.size()) << output.c_str();
-    EXPECT_EQ(output.substr(output.size() - finished.size()), finished) << output.c_str();
-    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+    const auto app = StartWithLink();
+    ChooseFirmware(*app, kKindKelo03, L"Kelo03 \u00fcber.hex", L"Mise \u00e0 jour \u56fa\u4ef6");
+    ASSERT_TRUE(RunJob(*app, kUpdate));
+    EXPECT_TRUE(EndsWith(Output(*app), L"File download finished!\r\n")) << Output(*app).c_str();
+    EXPECT_EQ(app->ProgressPosition(kProgress), 100);
 }
 
 // The pane keeps every text until Clear, well past the edit control's
 // default limit of about 32,000 characters.
 TEST_F(LineAdapterTest, ReadTextsAppearAfterFortyThousandCharacters) {
-    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
+    const auto app = StartWithLink();
     std::wstring filler;
     while (filler.size() < 40000) {
         filler += std::wstring(78, L'x') + L"\r\n";
     }
-    app.Type(app.Control(kOutput), filler);
-    ASSERT_EQ(Output(app), filler);
-    ASSERT_TRUE(RunJob(app, kRead));
-    const std::wstring output = Output(app);
+    app->Type(app->Control(kOutput), filler);
+    ASSERT_EQ(Output(*app), filler);
+    ASSERT_TRUE(RunJob(*app, kRead));
+    const std::wstring output = Output(*app);
     ASSERT_GT(output.size(), filler.size());
     EXPECT_EQ(output.substr(0, filler.size()), filler);
     const std::wstring read = output.substr(filler.size());
@@ -166,65 +173,58 @@ TEST_F(LineAdapterTest, ReadTextsAppearAfterFortyThousandCharacters) {
         << read.c_str();
     EXPECT_NE(read.find(L"\r\r\r\nAdapter version:KeloPro v4.0.0"), std::wstring::npos)
         << read.c_str();
-    EXPECT_EQ(read.substr(read.size() - 4), L"\r\r\r\n");
+    EXPECT_TRUE(EndsWith(read, L"\r\r\r\n"));
 }
 
-// The adapter does not answer the second record twice, so the job waits
-// about 4 s there (two reply time-outs) before it goes on.
+// The adapter leaves the second data record unanswered twice, so the job
+// waits about 4 s there (two reply time-outs) before it goes on.
 using SlowAdapterTest = SimJobTest;
 
 TEST_F(SlowAdapterTest, ClearDuringAJobLaterReportsGoToTheEmptyPane) {
-    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
-    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo03).wstring());
-    ASSERT_TRUE(app.Click(app.Control(kUpdate)));
+    const auto app = StartWithLink();
+    ChooseFirmware(*app, kKindKelo03);
+    ASSERT_TRUE(app->Click(app->Control(kUpdate)));
     // The first record is through: the job now waits for the second.
-    ASSERT_TRUE(DialogProgram::WaitFor([&] { return app.ProgressPosition(kProgress) > 5; }));
-    ASSERT_TRUE(app.Click(app.Control(kClear)));
-    EXPECT_EQ(Output(app), L"");
-    ASSERT_FALSE(DialogProgram::Enabled(app.Control(kUpdate))) << "the job ended before Clear";
+    ASSERT_TRUE(DialogProgram::WaitFor([&] { return app->ProgressPosition(kProgress) > 5; }));
+    ASSERT_TRUE(app->Click(app->Control(kClear)));
+    EXPECT_EQ(Output(*app), L"");
+    ASSERT_FALSE(DialogProgram::Enabled(app->Control(kUpdate))) << "the job ended before Clear";
     ASSERT_TRUE(
-        DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app.Control(kUpdate)); }));
-    EXPECT_EQ(Output(app), L"device version:KeloXX V4.0.06\r\r\r\nFile download finished!\r\n");
-    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+        DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app->Control(kUpdate)); }));
+    EXPECT_EQ(Output(*app), L"device version:KeloXX V4.0.06\r\r\r\nFile download finished!\r\n");
+    EXPECT_EQ(app->ProgressPosition(kProgress), 100);
 }
 
-// The adapter never answers the second record.
+// The adapter never answers the second data record.
 using StuckAdapterTest = SimJobTest;
 
 TEST_F(StuckAdapterTest, CloseDuringAJobEndsTheProgramAtOnceAndNotAsSuccess) {
-    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
-    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo03).wstring());
-    ASSERT_TRUE(app.Click(app.Control(kUpdate)));
-    ASSERT_TRUE(DialogProgram::WaitFor([&] { return app.ProgressPosition(kProgress) > 5; }));
-    ASSERT_FALSE(DialogProgram::Enabled(app.Control(kUpdate)));
-    app.CloseBox();
-    EXPECT_EQ(app.WaitForExit(), 1);
+    const auto app = StartWithLink();
+    ChooseFirmware(*app, kKindKelo03);
+    ASSERT_TRUE(app->Click(app->Control(kUpdate)));
+    ASSERT_TRUE(DialogProgram::WaitFor([&] { return app->ProgressPosition(kProgress) > 5; }));
+    ASSERT_FALSE(DialogProgram::Enabled(app->Control(kUpdate)));
+    app->CloseBox();
+    EXPECT_EQ(app->WaitForExit(), 1);
 }
 
 // KeloFwUpdater against the older line's adapter of kind 0 (Kelo03).
 using KeloTest = SimJobTest;
 
 TEST_F(KeloTest, UpdatesAKindZeroAdapterAndRefusesA33xFile) {
-    DialogProgram app(SiblingProgram(L"KeloFwUpdater.exe"));
-    ASSERT_TRUE(app.Started());
-    ASSERT_TRUE(ChooseLink(app, link_));
-    app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(Folder(), kKindKelo03).wstring());
-    ASSERT_TRUE(RunJob(app, kUpdate));
-    EXPECT_EQ(Output(app),
+    const auto app = StartWithLink(L"KeloFwUpdater.exe");
+    ChooseFirmware(*app, kKindKelo03);
+    ASSERT_TRUE(RunJob(*app, kUpdate));
+    EXPECT_EQ(Output(*app),
               L"Port is opened!\r\nDevice connection ok!\r\nFile download finished!\r\n");
-    EXPECT_EQ(app.ProgressPosition(kProgress), 100);
+    EXPECT_EQ(app->ProgressPosition(kProgress), 100);
 
-    ASSERT_TRUE(app.Click(app.Control(kClear)));
-    app.Type(app.Control(kFirmwarePath),
-             WriteFirmwareFile(Folder(), kKindBxq3322, L"33x.hex").wstring());
-    ASSERT_TRUE(RunJob(app, kUpdate));
-    EXPECT_EQ(Output(app), L"Port is opened!\r\n**Failed** update file format error!\r\n");
-    EXPECT_EQ(app.ProgressPosition(kProgress), 2);
-    EXPECT_TRUE(JobControlsEnabled(app, true));
+    ASSERT_TRUE(app->Click(app->Control(kClear)));
+    ChooseFirmware(*app, kKindBxq3322, L"33x.hex");
+    ASSERT_TRUE(RunJob(*app, kUpdate));
+    EXPECT_EQ(Output(*app), L"Port is opened!\r\n**Failed** update file format error!\r\n");
+    EXPECT_EQ(app->ProgressPosition(kProgress), 2);
+    EXPECT_TRUE(JobControlsEnabled(*app, true));
 }
 
 }  // namespace

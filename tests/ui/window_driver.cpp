@@ -115,6 +115,14 @@ bool DialogProgram::Click(HWND button) const {
     return true;
 }
 
+bool DialogProgram::ClickAndGoOn(HWND button) const {
+    if (button == nullptr || !Enabled(button) || !Visible(button)) {
+        return false;
+    }
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
 void DialogProgram::Type(HWND edit, const std::wstring& text) const {
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }

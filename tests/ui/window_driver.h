@@ -40,6 +40,9 @@ class DialogProgram {
     // Clicks a button as a person can: false, and nothing sent, when it is
     // disabled or hidden.
     bool Click(HWND button) const;
+    // The same for a button that opens a modal box: returns without waiting
+    // for the box to close.
+    bool ClickAndGoOn(HWND button) const;
     void Type(HWND edit, const std::wstring& text) const;
     bool Pick(HWND list, int index) const;
     bool Pick(HWND list, const std::wstring& entry) const;

@@ -220,6 +220,35 @@ TEST_P(ProductTest, WifiTextsThatDoNotFitAreRefusedNotCut) {
     }
 }
 
+// "Browse..." opens the common open-file box; what is chosen there becomes
+// the path, and Cancel leaves the path as it was.
+TEST_P(ProductTest, BrowseTakesTheChosenFile) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring file = std::wstring(folder) + L"zentrik-browse-test.hex";
+    CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    app.Type(app.Control(kFirmwarePath), L"C:\\before.hex");
+    for (bool confirm : {false, true}) {
+        ASSERT_TRUE(app.ClickAndGoOn(app.Control(kBrowse)));
+        HWND box = nullptr;
+        ASSERT_TRUE(DialogProgram::WaitFor(
+            [&] { return (box = app.FindOwnedWindow(L"Open")) != nullptr; }));
+        if (confirm) {
+            // The file name field: a combo box in the Explorer-style box, an
+            // edit in older ones.
+            HWND name = GetDlgItem(box, 0x47C);
+            app.Type(name != nullptr ? name : GetDlgItem(box, 0x480), file);
+        }
+        ASSERT_TRUE(app.Click(GetDlgItem(box, confirm ? IDOK : IDCANCEL)));
+        ASSERT_TRUE(DialogProgram::WaitFor([&] { return !IsWindow(box); }));
+        EXPECT_EQ(DialogProgram::Text(app.Control(kFirmwarePath)),
+                  confirm ? file : L"C:\\before.hex");
+    }
+    DeleteFileW(file.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProductTest, ::testing::ValuesIn(kProducts),
                          [](const ::testing::TestParamInfo<ProductCase>& info) {
                              return info.param.hasRead ? "Zentrik" : "Kelo";
