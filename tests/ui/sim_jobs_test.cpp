@@ -177,7 +177,8 @@ TEST_F(LineAdapterTest, ReadTextsAppearAfterFortyThousandCharacters) {
 }
 
 // The adapter leaves the second data record unanswered twice, so the job
-// waits about 4 s there (two reply time-outs) before it goes on.
+// waits about 4 s there (two reply time-outs) before it goes on; and it
+// answers "VTI" (the adapter version) 1.5 s late.
 using SlowAdapterTest = SimJobTest;
 
 TEST_F(SlowAdapterTest, ClearDuringAJobLaterReportsGoToTheEmptyPane) {
@@ -193,6 +194,21 @@ TEST_F(SlowAdapterTest, ClearDuringAJobLaterReportsGoToTheEmptyPane) {
         DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app->Control(kUpdate)); }));
     EXPECT_EQ(Output(*app), L"device version:KeloXX V4.0.06\r\r\r\nFile download finished!\r\n");
     EXPECT_EQ(app->ProgressPosition(kProgress), 100);
+}
+
+TEST_F(SlowAdapterTest, ReportsWhileTheWindowIsHiddenAreDropped) {
+    const auto app = StartWithLink();
+    ASSERT_TRUE(app->Click(app->Control(kRead)));
+    const std::wstring shown = L"Port is opened!\r\ndevice version:";
+    ASSERT_TRUE(DialogProgram::WaitFor([&] { return Output(*app).rfind(shown, 0) == 0; }));
+    // The job now waits for the adapter version.
+    ShowWindow(app->Window(), SW_HIDE);
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app->Control(kUpdate)); }));
+    ShowWindow(app->Window(), SW_SHOW);
+    const std::wstring output = Output(*app);
+    EXPECT_EQ(output.rfind(shown, 0), 0u) << output.c_str();
+    EXPECT_EQ(output.find(L"Adapter version:"), std::wstring::npos) << output.c_str();
 }
 
 // The adapter never answers the second data record.
