@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, on a fresh Debian machine (as root).
 # Recommended packages are left out, so each package the tools call is named
-# (`wine` brings the wine command, `wine64` the 64-bit loader).
+# (`wine` brings the wine command, `wine64` the 64-bit loader; `fonts-wine`
+# the dialog fonts and caption buttons; `imagemagick` turns window pictures into PNG).
 # Does nothing when everything is already there.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang clang-format git libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libcli11-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb)
+packages=(cmake ninja-build g++ clang clang-format git libgtest-dev libgmock-dev googletest
+          libbenchmark-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb
+          fonts-wine imagemagick)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

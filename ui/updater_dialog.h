@@ -1,0 +1,76 @@
+// The main window: link type, link panel, firmware file, Update and Read,
+// the Output pane and the progress bar. Jobs run on a worker thread that
+// reports back through blocking window messages, so the window stays
+// responsive and at most one job runs.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/runtime.h"
+#include "ui/engine_jobs.h"
+#include "ui/link_panels.h"
+
+namespace zentrik::ui {
+
+class UpdaterDialog;
+
+// What a job's worker thread gets: the link slot and the window to report to.
+struct UpdateThreadArgs {
+    int slot = -1;
+    UpdaterDialog* window = nullptr;
+};
+
+class UpdaterDialog {
+  public:
+    explicit UpdaterDialog(HINSTANCE instance);
+    UpdaterDialog(const UpdaterDialog&) = delete;
+    UpdaterDialog& operator=(const UpdaterDialog&) = delete;
+
+    // Runs the window modally until it is closed.
+    void Run();
+
+    // The COM ports of the registry's serial device map, in its order.
+    std::vector<std::string> ListComPorts() const;
+
+  private:
+    static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    static void ReportFromEngine(void* userData, int kind, intptr_t value);
+    static void UpdateThreadBody(void* argument);
+    static void ReadThreadBody(void* argument);
+
+    void CreatePanels();
+    void OnInitDialog();
+    void AddAboutToSystemMenu();
+    void PlacePanels();
+    void FillPanels();
+    bool OnPaint();
+    void OnCommand(int id);
+    void ShowPanel(int radioId);
+    void OnBrowse();
+    void StartJob(JobKind kind);
+    // Connection string of the chosen link. False when there is none to take
+    // (nothing selected) or when it is refused (the refusal is shown).
+    bool BuildConnection(std::string& connection);
+    void OnCancelWindow();
+    void OnEngineReport(int kind, intptr_t value);
+    void AppendOutput(const std::wstring& text, bool append);
+    void SetControlsEnabled(bool enable);
+
+    HINSTANCE instance_;
+    HWND window_ = nullptr;
+    std::unique_ptr<SerialPanel> serialPanelBt_;
+    std::unique_ptr<SerialPanel> serialPanelUsb_;
+    std::unique_ptr<NetworkPanel> networkPanel_;
+    std::unique_ptr<Thread> updateThread_;
+    std::unique_ptr<Thread> readThread_;
+    UpdateThreadArgs updateArgs_;
+    UpdateThreadArgs readArgs_;
+    HICON icon_;
+};
+
+}  // namespace zentrik::ui
