@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zentrik::testing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/device_list.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zentrik::cli {
 namespace {

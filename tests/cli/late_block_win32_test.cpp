@@ -15,7 +15,7 @@
 #include "child_process.h"
 #include "engine/device_table.h"
 #include "sim/firmware_writer.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {

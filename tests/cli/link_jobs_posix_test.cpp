@@ -16,7 +16,7 @@
 #include "engine/device_table.h"
 #include "running_child.h"
 #include "sim/firmware_writer.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {

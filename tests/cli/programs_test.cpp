@@ -9,7 +9,7 @@
 
 #include "child_process.h"
 #include "support/tcp_listener.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace zentrik {
 namespace {
 
-using testing::ScratchDir;
+using testing::TempFolder;
 
 TEST(ByteQueueTest, YieldsBytesInOrderOneByOne) {
     ByteQueue queue;
@@ -166,41 +166,41 @@ TEST(TickTest, SleepAdvancesTheTickCount) {
 }
 
 TEST(ReadWholeFileTest, ReturnsExactContentsOrFails) {
-    ScratchDir dir;
+    TempFolder dir;
     const unsigned char ten[] = {0, 1, 2, 0x0D, 0x0A, 0x1A, 0xFF, 0x80, 9, 10};
-    std::FILE* file = std::fopen(dir.File("ten.bin").c_str(), "wb");
+    std::FILE* file = std::fopen(dir.Path("ten.bin").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(ten, 1, sizeof ten, file);
     std::fclose(file);
-    file = std::fopen(dir.File("empty.bin").c_str(), "wb");
+    file = std::fopen(dir.Path("empty.bin").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
 
     uint8_t* buffer = reinterpret_cast<uint8_t*>(&file);  // must be overwritten
-    EXPECT_EQ(ReadWholeFile(dir.File("missing.bin").c_str(), buffer), -1);
+    EXPECT_EQ(ReadWholeFile(dir.Path("missing.bin").c_str(), buffer), -1);
     EXPECT_EQ(buffer, nullptr);
 
-    ASSERT_EQ(ReadWholeFile(dir.File("ten.bin").c_str(), buffer), 10);
+    ASSERT_EQ(ReadWholeFile(dir.Path("ten.bin").c_str(), buffer), 10);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 10), std::vector<uint8_t>(ten, ten + 10));
     delete[] buffer;
 
-    EXPECT_EQ(ReadWholeFile(dir.File("empty.bin").c_str(), buffer), 0);
+    EXPECT_EQ(ReadWholeFile(dir.Path("empty.bin").c_str(), buffer), 0);
     delete[] buffer;
 
     // A directory is not a file.
-    EXPECT_EQ(ReadWholeFile(dir.path().string().c_str(), buffer), -1);
+    EXPECT_EQ(ReadWholeFile(dir.Root().string().c_str(), buffer), -1);
     EXPECT_EQ(buffer, nullptr);
 }
 
 TEST(MakeDirectoryTest, CreatesOneLevelOnly) {
-    ScratchDir dir;
-    std::string made = dir.File("made");
+    TempFolder dir;
+    std::string made = dir.Path("made");
     EXPECT_TRUE(MakeDirectory(made.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(made));
     EXPECT_FALSE(MakeDirectory(made.c_str()));  // exists already
-    EXPECT_FALSE(MakeDirectory(dir.File("no/parent").c_str()));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
+    EXPECT_FALSE(MakeDirectory(dir.Path("no/parent").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("no")));
 }
 
 }  // namespace

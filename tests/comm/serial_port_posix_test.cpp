@@ -8,14 +8,14 @@
 
 #include "comm/runtime.h"
 #include "comm/serial_port.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "support/pty_pair.h"
 
 namespace zentrik {
 namespace {
 
 using testing::PtyPair;
-using testing::ScratchDir;
+using testing::TempFolder;
 
 std::unique_ptr<SerialPort> Open(const std::string& name, int rate = 115200) {
     return SerialPort::Open({name, rate}).port;
@@ -107,8 +107,8 @@ TEST(SerialPortPosixTest, HangUpFailsReadsAtOnceInsteadOfSpinning) {
 TEST(SerialPortPosixTest, DevicePathsUpToSixtyThreeCharacters) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
-    ScratchDir dir;
-    std::string base = dir.File("t");
+    TempFolder dir;
+    std::string base = dir.Path("t");
     ASSERT_LT(base.size(), 50u);
     std::string longest = base + std::string(63 - base.size(), 'x');
     std::string tooLong = longest + "x";
@@ -119,8 +119,8 @@ TEST(SerialPortPosixTest, DevicePathsUpToSixtyThreeCharacters) {
 }
 
 TEST(SerialPortPosixTest, WhatIsNoSerialLineDoesNotOpen) {
-    ScratchDir dir;
-    std::string file = dir.File("plain");
+    TempFolder dir;
+    std::string file = dir.Path("plain");
     {
         std::FILE* created = std::fopen(file.c_str(), "w");
         std::fclose(created);
@@ -131,9 +131,9 @@ TEST(SerialPortPosixTest, WhatIsNoSerialLineDoesNotOpen) {
     };
     const Case cases[] = {
         {file, OpenFailure::kLineRefused},
-        {dir.path().string(), OpenFailure::kLineRefused},
+        {dir.Root().string(), OpenFailure::kLineRefused},
         {"/dev/null", OpenFailure::kLineRefused},
-        {dir.File("missing"), OpenFailure::kNotFound},
+        {dir.Path("missing"), OpenFailure::kNotFound},
         {"", OpenFailure::kNotFound},
     };
     for (const Case& c : cases) {

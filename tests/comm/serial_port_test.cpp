@@ -13,14 +13,14 @@
 #include "comm/runtime.h"
 #include "comm/traffic_log.h"
 #include "log_lines.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "serial_peer.h"
 
 namespace zentrik {
 namespace {
 
 using testing::ReadLines;
-using testing::ScratchDir;
+using testing::TempFolder;
 using testing::SerialPeer;
 using testing::WithoutTimeStamps;
 
@@ -283,16 +283,16 @@ void RunSession(SerialPeer& peer, const SerialSettings& settings) {
 }
 
 TEST_F(SerialPortTest, LogsNothingAtLevelsUpToTwo) {
-    ScratchDir dir(true);
+    TempFolder dir(true);
     for (int level : {0, 1, 2}) {
         LogLevelGuard guard(level);
         RunSession(*peer_, Settings());
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Root()));
 }
 
 TEST_F(SerialPortTest, LogsTheSessionAtLevelThree) {
-    ScratchDir dir(true);
+    TempFolder dir(true);
     LogLevelGuard guard(3);
     RunSession(*peer_, Settings());
     const std::string name = peer_->PortName();
@@ -314,7 +314,7 @@ TEST_F(SerialPortTest, LogsTheSessionAtLevelThree) {
 }
 
 TEST_F(SerialPortTest, FailedOpenAndRefusedRateLogNoClosing) {
-    ScratchDir dir(true);
+    TempFolder dir(true);
     LogLevelGuard guard(3);
     EXPECT_FALSE(SerialPort::Open(Settings(0)).port);
     {
@@ -331,7 +331,7 @@ TEST_F(SerialPortTest, FailedOpenAndRefusedRateLogNoClosing) {
 }
 
 TEST_F(SerialPortTest, UnwritableLogLeavesThePortWorking) {
-    ScratchDir dir(true);
+    TempFolder dir(true);
     LogLevelGuard guard(3);
     // A plain file where the log directory should be: no log can be opened.
     { std::ofstream blocker("RovizuzodEzazodlog"); }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "log_lines.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace zentrik {
 namespace {
 
 using testing::ReadLines;
-using testing::ScratchDir;
+using testing::TempFolder;
 using testing::WithoutTimeStamps;
 
 class LogLevelGuard {
@@ -27,8 +27,8 @@ class LogLevelGuard {
 };
 
 TEST(TrafficLogTest, WritesOneFlushedLinePerCall) {
-    ScratchDir dir;
-    const std::string path = dir.File("port.log");
+    TempFolder dir;
+    const std::string path = dir.Path("port.log");
     TrafficLog log(path.c_str());
     const unsigned char reply[] = {0x4F, 0x4B, 0x0D, 0x3E};
     const unsigned char lineFeed[] = {0x0A};
@@ -72,8 +72,8 @@ TEST(TrafficLogTest, WritesOneFlushedLinePerCall) {
 }
 
 TEST(TrafficLogTest, AppendsToAnExistingFile) {
-    ScratchDir dir;
-    const std::string path = dir.File("port.log");
+    TempFolder dir;
+    const std::string path = dir.Path("port.log");
     {
         TrafficLog first(path.c_str());
         first.logRaw("first\n");
@@ -84,8 +84,8 @@ TEST(TrafficLogTest, AppendsToAnExistingFile) {
 }
 
 TEST(TrafficLogTest, WithoutAFileEveryCallReturnsMinusOne) {
-    ScratchDir dir;
-    const std::string directory = dir.path().string();  // cannot be opened as a file
+    TempFolder dir;
+    const std::string directory = dir.Root().string();  // cannot be opened as a file
     const unsigned char byte[] = {1};
     for (const char* path : {static_cast<const char*>(nullptr), "", directory.c_str()}) {
         TrafficLog log(path);
@@ -93,12 +93,12 @@ TEST(TrafficLogTest, WithoutAFileEveryCallReturnsMinusOne) {
         EXPECT_EQ(log.logBytes(byte, 1, "  Data[in]:", ""), -1);
         EXPECT_EQ(log.logRaw("x"), -1);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Root()));
 }
 
 TEST(TrafficLogTest, RefusesImpossibleDumps) {
-    ScratchDir dir;
-    const std::string path = dir.File("port.log");
+    TempFolder dir;
+    const std::string path = dir.Path("port.log");
     TrafficLog log(path.c_str());
     const unsigned char byte[] = {1};
     EXPECT_EQ(log.logBytes(byte, -1, "  Data[in]:", ""), -1);
@@ -114,7 +114,7 @@ std::string TodaysFileName() {
 }
 
 TEST(TrafficLogPathTest, OnlyAboveLevelTwoMakesTheDirectory) {
-    ScratchDir dir(true);
+    TempFolder dir(true);
     for (int level : {0, 1, 2}) {
         LogLevelGuard guard(level);
         EXPECT_EQ(TrafficLogPathForToday(), "") << level;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/update_engine.h"
-#include "recording_reporter.h"
+#include "support/recording_reporter.h"
 
 namespace zentrik {
 namespace {

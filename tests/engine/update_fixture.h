@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/update_engine.h"
-#include "recording_reporter.h"
+#include "support/recording_reporter.h"
 #include "sim/adapter_config.h"
 #include "sim/firmware_writer.h"
 #include "sim/sim_port.h"

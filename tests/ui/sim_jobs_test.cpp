@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/temp_folder.h"
+#include "support/temp_folder.h"
 #include "dialog_ids.h"
 #include "dialog_steps.h"
 #include "engine/device_table.h"

@@ -6,6 +6,7 @@
 #include "engine/identification.h"
 #include "engine/job.h"
 #include "legacy/legacy_product_line.h"
+#include "support/recording_reporter.h"
 #include "support/scripted_port.h"
 
 namespace zentrik {
@@ -32,13 +33,6 @@ struct Outcome {
     std::vector<std::string> writes;
 };
 
-void Collect(void* userData, int kind, intptr_t value) {
-    if (kind == kReportText) {
-        static_cast<std::vector<std::string>*>(userData)->push_back(
-            reinterpret_cast<const char*>(value));
-    }
-}
-
 Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = MainProductLine(),
                 bool echo = true) {
     ScriptedPort port;
@@ -47,8 +41,10 @@ Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = Ma
         port.On("", std::string(c.reply) + "\r\r>");
     }
     Outcome outcome;
-    Job job(port, Reporter{&Collect, &outcome.texts}, line);
+    testing::RecordingReporter recorder;
+    Job job(port, Reporter{&testing::RecordingReporter::Callback, &recorder}, line);
     outcome.allowed = VersionGate(job, kind, c.fileVersion);
+    outcome.texts = recorder.Texts();
     outcome.writes = port.Writes();
     return outcome;
 }

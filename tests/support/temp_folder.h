@@ -1,5 +1,5 @@
 // A fresh folder under the system's temporary folder, removed with all it
-// holds when the test ends.
+// holds when the test ends; optionally the working folder meanwhile.
 #pragma once
 
 #include <chrono>
@@ -13,20 +13,28 @@ namespace zentrik::testing {
 
 class TempFolder {
   public:
-    TempFolder() {
+    explicit TempFolder(bool enter = false) {
         std::random_device seed;
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         path_ = std::filesystem::temp_directory_path() /
-                ("zentrik-cli-" + std::to_string(stamp) + "-" + std::to_string(seed()));
+                ("zentrik-test-" + std::to_string(stamp) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(path_);
+        if (enter) {
+            previous_ = std::filesystem::current_path();
+            std::filesystem::current_path(path_);
+        }
     }
     ~TempFolder() {
         std::error_code ignored;
+        if (!previous_.empty()) {
+            std::filesystem::current_path(previous_, ignored);
+        }
         std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
+    const std::filesystem::path& Root() const { return path_; }
     std::string Path(const std::string& name) const { return (path_ / name).string(); }
 
     // Writes bytes to a new file and returns its path.
@@ -42,6 +50,7 @@ class TempFolder {
 
   private:
     std::filesystem::path path_;
+    std::filesystem::path previous_;
 };
 
 }  // namespace zentrik::testing

@@ -59,7 +59,7 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
         if (c.proi != nullptr) {
             fresh.On("VTPROI\r", std::string(c.proi) + "\r\r>");
         }
-        Job job(fresh, Reporter{&AdapterTest::Collect, &texts},
+        Job job(fresh, ReportTo(recorder),
                 c.legacy ? LegacyProductLine() : MainProductLine());
         std::strcpy(job.file.fileProductTag, c.tag);
         job.adapterKind = static_cast<DeviceKind>(77);
@@ -71,7 +71,7 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
         }
         EXPECT_EQ(fresh.Writes(), expectedWrites);
     }
-    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(IdentifyProductTest, KindsWithoutProductTextAskNothing) {
@@ -220,10 +220,10 @@ TEST_F(ReadoutTest, DeviceVersion) {
         ScriptedPort fresh;
         fresh.SetEcho(true);
         fresh.On("", c.answer);
-        Strings reported;
-        Job job(fresh, Reporter{&AdapterTest::Collect, &reported});
+        testing::RecordingReporter reported;
+        Job job(fresh, ReportTo(reported));
         EXPECT_EQ(DeviceVersionReadout(job, kKindKelo03), !c.texts.empty());
-        EXPECT_EQ(reported, c.texts);
+        EXPECT_EQ(reported.Texts(), c.texts);
         EXPECT_EQ(fresh.Writes(), Strings{"VTVERS\r"});
     }
 }
@@ -234,7 +234,7 @@ TEST_F(ReadoutTest, DeviceVersionStepsOverEchoWithoutCarriageReturn) {
     port.On("VTVERS\r", "VTVERSKeloXX V4.0.05>");
     Job job = MakeJob();
     EXPECT_TRUE(DeviceVersionReadout(job, kKindKelo01));
-    EXPECT_EQ(texts, (Strings{"device version:", "KeloXX V4.0.05", "\r\n"}));
+    EXPECT_EQ(Texts(), (Strings{"device version:", "KeloXX V4.0.05", "\r\n"}));
 }
 
 TEST_F(ReadoutTest, AdapterVersion) {
@@ -250,10 +250,10 @@ TEST_F(ReadoutTest, AdapterVersion) {
         ScriptedPort fresh;
         fresh.SetEcho(true);
         fresh.On("", c.answer);
-        Strings reported;
-        Job job(fresh, Reporter{&AdapterTest::Collect, &reported});
+        testing::RecordingReporter reported;
+        Job job(fresh, ReportTo(reported));
         EXPECT_EQ(AdapterVersionReadout(job, kKindBxq3425), !c.texts.empty());
-        EXPECT_EQ(reported, c.texts);
+        EXPECT_EQ(reported.Texts(), c.texts);
         EXPECT_EQ(fresh.Writes(), Strings{"VTI\r"});
     }
 }
@@ -266,7 +266,7 @@ TEST_F(ReadoutTest, KindsOutsideTableSendNothing) {
         EXPECT_FALSE(AdapterVersionReadout(job, kind)) << kind;
     }
     EXPECT_FALSE(port.Touched());
-    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST(DeviceTable, ModelCodes) {

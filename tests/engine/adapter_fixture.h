@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/job.h"
+#include "support/recording_reporter.h"
 #include "support/scripted_port.h"
 
 namespace zentrik {
@@ -16,18 +17,15 @@ class AdapterTest : public ::testing::Test {
     AdapterTest() { port.SetEcho(true); }
 
     Job MakeJob(const ProductLine& line = MainProductLine()) {
-        return Job(port, Reporter{&AdapterTest::Collect, &texts}, line);
+        return Job(port, ReportTo(recorder), line);
     }
-
-    static void Collect(void* userData, int kind, intptr_t value) {
-        if (kind == kReportText) {
-            static_cast<std::vector<std::string>*>(userData)->push_back(
-                reinterpret_cast<const char*>(value));
-        }
+    static Reporter ReportTo(testing::RecordingReporter& to) {
+        return Reporter{&testing::RecordingReporter::Callback, &to};
     }
+    std::vector<std::string> Texts() { return recorder.Texts(); }
 
     ScriptedPort port;
-    std::vector<std::string> texts;
+    testing::RecordingReporter recorder;
 };
 
 }  // namespace zentrik
