@@ -8,8 +8,8 @@
 
 #include "comm/runtime.h"
 #include "comm/serial_port.h"
-#include "support/temp_folder.h"
 #include "support/pty_pair.h"
+#include "support/temp_folder.h"
 
 namespace zentrik {
 namespace {

@@ -13,15 +13,15 @@
 #include "comm/runtime.h"
 #include "comm/traffic_log.h"
 #include "log_lines.h"
-#include "support/temp_folder.h"
 #include "serial_peer.h"
+#include "support/temp_folder.h"
 
 namespace zentrik {
 namespace {
 
 using testing::ReadLines;
-using testing::TempFolder;
 using testing::SerialPeer;
+using testing::TempFolder;
 using testing::WithoutTimeStamps;
 
 class SerialPortTest : public ::testing::Test {

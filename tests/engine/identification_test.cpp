@@ -59,8 +59,7 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
         if (c.proi != nullptr) {
             fresh.On("VTPROI\r", std::string(c.proi) + "\r\r>");
         }
-        Job job(fresh, ReportTo(recorder),
-                c.legacy ? LegacyProductLine() : MainProductLine());
+        Job job(fresh, ReportTo(recorder), c.legacy ? LegacyProductLine() : MainProductLine());
         std::strcpy(job.file.fileProductTag, c.tag);
         job.adapterKind = static_cast<DeviceKind>(77);
         EXPECT_EQ(IdentifyProduct(job, c.kind), c.expected);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/update_engine.h"
-#include "support/recording_reporter.h"
 #include "sim/adapter_config.h"
 #include "sim/firmware_writer.h"
 #include "sim/sim_port.h"
 #include "sim/simulated_adapter.h"
+#include "support/recording_reporter.h"
 
 namespace zentrik::testing {
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "support/temp_folder.h"
 #include "dialog_ids.h"
 #include "dialog_steps.h"
 #include "engine/device_table.h"
 #include "sim/firmware_writer.h"
+#include "support/temp_folder.h"
 #include "window_driver.h"
 
 namespace zentrik::testing {
