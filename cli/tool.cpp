@@ -52,10 +52,13 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
             request.program = program;
             request.kind =
                 line.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kReadVersions;
-            request.link = line.link;
+            request.links = line.links;
             request.file = line.file;
             request.json = line.json;
             request.logLevel = line.logLevel;
+            request.verify = line.verify;
+            request.wait = line.wait;
+            request.resultsFile = line.resultsFile;
             if (tool == Tool::kKelo) {
                 request.line = &LegacyProductLine();
             }

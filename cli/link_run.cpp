@@ -1,0 +1,217 @@
+#include "cli/link_run.h"
+
+#include <utility>
+
+#include "cli/exit_codes.h"
+#include "cli/serial_device.h"
+#include "cli/version_check.h"
+#include "comm/link_settings.h"
+#include "comm/runtime.h"
+
+namespace zentrik::cli {
+namespace {
+
+// How often the plug-in loop looks for its device.
+constexpr uint32_t kDevicePollMs = 250;
+// A device that has just appeared may not take an open at once (its driver,
+// its permissions).
+constexpr uint32_t kSettleMs = 500;
+// An adapter that restarts after its update may miss the first question.
+constexpr int kVersionAttempts = 3;
+
+// The link with the serial device named as it can be opened.
+std::string LinkToOpen(const std::string& link) {
+    const ParsedLink parsed = ParseConnectionString(link);
+    if (parsed.syntax != LinkSyntax::kOk || parsed.kind != LinkKind::kSerial) {
+        return link;
+    }
+    const std::string device = DeviceNameToOpen(parsed.address);
+    return device == parsed.address ? link : "com|" + device + ":" + parsed.parameter;
+}
+
+}  // namespace
+
+const char* LinkEndWord(LinkEnd end) {
+    switch (end) {
+        case LinkEnd::kFinished:
+            return "finished";
+        case LinkEnd::kFailed:
+            break;
+        case LinkEnd::kStopped:
+            return "stopped";
+        case LinkEnd::kNotOpened:
+            return "not opened";
+    }
+    return "failed";
+}
+
+LinkRun::LinkRun(const RunSettings& settings, std::string link, LinkOutput& output)
+    : settings_(settings), link_(std::move(link)), output_(output), engine_(*settings.line) {
+    engine_.Init(&output_, &LinkOutput::Callback);
+    // After Init, which would clear a stop request that came first.
+    stoppable_.reset(new StopTargets::Member(*settings.stops, engine_));
+}
+
+LinkRun::~LinkRun() = default;
+
+void LinkRun::Run() {
+    const uint32_t start = TickCountMs();
+    if (settings_.wait) {
+        WaitLoop();
+    } else {
+        end_ = RunUnit(1);
+    }
+    elapsedMs_ = TickCountMs() - start;
+}
+
+int LinkRun::ExitCode() const {
+    if (settings_.wait) {
+        return failed_ > 0 ? kExitJobFailed : kExitSuccess;
+    }
+    switch (end_) {
+        case LinkEnd::kFinished:
+            return kExitSuccess;
+        case LinkEnd::kNotOpened:
+            return linkExitCode_;
+        case LinkEnd::kFailed:
+        case LinkEnd::kStopped:
+            break;
+    }
+    return kExitJobFailed;
+}
+
+LinkEnd LinkRun::RunUnit(int unit) {
+    output_.StartJob();
+    lastVerdict_.clear();
+    const OpenLinkResult opened =
+        engine_.OpenLink(LinkToOpen(link_).c_str(), settings_.file.c_str());
+    if (!opened.Opened()) {
+        linkExitCode_ = ExitCodeForLinkFailure(opened.failure);
+        output_.Notice(settings_.program, DescribeLinkFailure(opened.failure));
+        output_.EndJob(LinkEndWord(LinkEnd::kNotOpened));
+        Record(unit, LinkEnd::kNotOpened, std::string(), std::string());
+        return LinkEnd::kNotOpened;
+    }
+    const int slot = opened.slot;
+    const bool update = settings_.kind == JobKind::kUpdate;
+    const bool recording = settings_.results != nullptr;
+    std::string before;
+    std::string after;
+    LinkEnd end = LinkEnd::kFailed;
+    if (engine_.StopRequested()) {
+        output_.Notice(settings_.program, "stopped before the job started");
+        end = LinkEnd::kStopped;
+    } else if (update) {
+        if (recording) {
+            before = engine_.ReadAdapterVersion(slot, settings_.facts.kind).text;
+        }
+        const UpdateOutcome outcome = engine_.RunUpdate(slot);
+        end = outcome == UpdateOutcome::kFinished  ? LinkEnd::kFinished
+              : outcome == UpdateOutcome::kStopped ? LinkEnd::kStopped
+                                                   : LinkEnd::kFailed;
+        if (end == LinkEnd::kFinished && (settings_.verify || recording)) {
+            const AdapterVersion version = ReadVersionAfterUpdate(slot);
+            after = version.text;
+            if (settings_.verify && !Verify(version)) {
+                end = LinkEnd::kFailed;
+            }
+        }
+    } else {
+        end = engine_.ReadVersions(slot) > 0 ? LinkEnd::kFinished : LinkEnd::kFailed;
+    }
+    engine_.CloseLink(slot);
+    // A run that was asked to stop is never a success, even when its last
+    // record got through before the stop was seen.
+    if (end == LinkEnd::kFinished && engine_.StopRequested()) {
+        end = LinkEnd::kStopped;
+    }
+    output_.EndJob(LinkEndWord(end));
+    Record(unit, end, before, after);
+    return end;
+}
+
+AdapterVersion LinkRun::ReadVersionAfterUpdate(int slot) {
+    AdapterVersion version;
+    for (int attempt = 0; attempt < kVersionAttempts && version.text[0] == '\0'; ++attempt) {
+        version = engine_.ReadAdapterVersion(slot, settings_.facts.kind);
+    }
+    return version;
+}
+
+bool LinkRun::Verify(const AdapterVersion& version) {
+    const VersionVerdict verdict = JudgeVersion(version, settings_.facts);
+    JsonObject event("verify", output_.Label());
+    event.Flag("verified", verdict.verified).Number("fileVersion", settings_.facts.version);
+    if (version.recognised) {
+        event.Number("adapterVersion", version.number);
+    }
+    event.Text("reply", version.text).Text("text", verdict.line);
+    output_.Say(verdict.line, event);
+    lastVerdict_ = verdict.line;
+    return verdict.verified;
+}
+
+void LinkRun::Record(int unit, LinkEnd end, const std::string& before, const std::string& after) {
+    if (settings_.results == nullptr) {
+        return;
+    }
+    UnitRecord record;
+    record.link = link_;
+    record.unit = unit;
+    record.versionBefore = before;
+    record.versionAfter = after;
+    record.outcome = LinkEndWord(end);
+    record.detail = end == LinkEnd::kFinished ? lastVerdict_ : output_.LastFailure();
+    if (!settings_.results->Add(record) && !resultsFailed_) {
+        resultsFailed_ = true;
+        output_.Notice(settings_.program, "cannot write to the results file");
+    }
+}
+
+bool LinkRun::WaitForDevice(const std::string& device, bool present) {
+    while (SerialDevicePresent(device) != present) {
+        if (settings_.stops->WaitForStop(kDevicePollMs)) {
+            return false;
+        }
+    }
+    return !settings_.stops->Requested();
+}
+
+void LinkRun::WaitLoop() {
+    const std::string device = ParseConnectionString(link_).address;
+    for (int unit = 1;; ++unit) {
+        output_.SetNote("plug in");
+        output_.Say("Waiting for unit " + std::to_string(unit) + " on " + device + " ...",
+                    JsonObject("waiting", output_.Label()).Number("unit", unit));
+        if (!WaitForDevice(device, true) || settings_.stops->WaitForStop(kSettleMs)) {
+            return;
+        }
+        end_ = RunUnit(unit);
+        if (end_ == LinkEnd::kFinished) {
+            ++finished_;
+        } else {
+            ++failed_;
+        }
+        const std::string failure = end_ == LinkEnd::kFinished ? "" : ": " + output_.LastFailure();
+        output_.Say("Unit " + std::to_string(unit) + " " + LinkEndWord(end_) +
+                        (output_.LastFailure().empty() ? "" : failure) + " (" +
+                        std::to_string(finished_) + " finished, " + std::to_string(failed_) +
+                        " failed so far)",
+                    JsonObject("unit", output_.Label())
+                        .Number("unit", unit)
+                        .Text("outcome", LinkEndWord(end_))
+                        .Text("failure", end_ == LinkEnd::kFinished ? "" : output_.LastFailure())
+                        .Number("finished", finished_)
+                        .Number("failed", failed_));
+        if (settings_.stops->Requested()) {
+            return;
+        }
+        output_.Say("Remove unit " + std::to_string(unit) + " to go on with the next",
+                    JsonObject("remove", output_.Label()).Number("unit", unit));
+        if (!WaitForDevice(device, false)) {
+            return;
+        }
+    }
+}
+
+}  // namespace zentrik::cli
