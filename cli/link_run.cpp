@@ -31,20 +31,6 @@ std::string LinkToOpen(const std::string& link) {
 
 }  // namespace
 
-const char* LinkEndWord(LinkEnd end) {
-    switch (end) {
-        case LinkEnd::kFinished:
-            return "finished";
-        case LinkEnd::kFailed:
-            break;
-        case LinkEnd::kStopped:
-            return "stopped";
-        case LinkEnd::kNotOpened:
-            return "not opened";
-    }
-    return "failed";
-}
-
 LinkRun::LinkRun(const RunSettings& settings, std::string link, LinkOutput& output)
     : settings_(settings), link_(std::move(link)), output_(output), engine_(*settings.line) {
     engine_.Init(&output_, &LinkOutput::Callback);
@@ -68,16 +54,7 @@ int LinkRun::ExitCode() const {
     if (settings_.wait) {
         return failed_ > 0 ? kExitJobFailed : kExitSuccess;
     }
-    switch (end_) {
-        case LinkEnd::kFinished:
-            return kExitSuccess;
-        case LinkEnd::kNotOpened:
-            return linkExitCode_;
-        case LinkEnd::kFailed:
-        case LinkEnd::kStopped:
-            break;
-    }
-    return kExitJobFailed;
+    return ExitCodeForEnd(end_, linkFailure_);
 }
 
 LinkEnd LinkRun::RunUnit(int unit) {
@@ -86,7 +63,7 @@ LinkEnd LinkRun::RunUnit(int unit) {
     const OpenLinkResult opened =
         engine_.OpenLink(LinkToOpen(link_).c_str(), settings_.file.c_str());
     if (!opened.Opened()) {
-        linkExitCode_ = ExitCodeForLinkFailure(opened.failure);
+        linkFailure_ = opened.failure;
         output_.Notice(settings_.program, DescribeLinkFailure(opened.failure));
         output_.EndJob(LinkEndWord(LinkEnd::kNotOpened));
         Record(unit, LinkEnd::kNotOpened, std::string(), std::string());
@@ -97,18 +74,14 @@ LinkEnd LinkRun::RunUnit(int unit) {
     const bool recording = settings_.results != nullptr;
     std::string before;
     std::string after;
-    LinkEnd end = LinkEnd::kFailed;
+    LinkEnd end = LinkEnd::kStopped;
     if (engine_.StopRequested()) {
         output_.Notice(settings_.program, "stopped before the job started");
-        end = LinkEnd::kStopped;
     } else if (update) {
         if (recording) {
             before = engine_.ReadAdapterVersion(slot, settings_.facts.kind).text;
         }
-        const UpdateOutcome outcome = engine_.RunUpdate(slot);
-        end = outcome == UpdateOutcome::kFinished  ? LinkEnd::kFinished
-              : outcome == UpdateOutcome::kStopped ? LinkEnd::kStopped
-                                                   : LinkEnd::kFailed;
+        end = EndOfUpdate(engine_.RunUpdate(slot), engine_.StopRequested());
         if (end == LinkEnd::kFinished && (settings_.verify || recording)) {
             const AdapterVersion version = ReadVersionAfterUpdate(slot);
             after = version.text;
@@ -117,14 +90,9 @@ LinkEnd LinkRun::RunUnit(int unit) {
             }
         }
     } else {
-        end = engine_.ReadVersions(slot) > 0 ? LinkEnd::kFinished : LinkEnd::kFailed;
+        end = EndOfRead(engine_.ReadVersions(slot), engine_.StopRequested());
     }
     engine_.CloseLink(slot);
-    // A run that was asked to stop is never a success, even when its last
-    // record got through before the stop was seen.
-    if (end == LinkEnd::kFinished && engine_.StopRequested()) {
-        end = LinkEnd::kStopped;
-    }
     output_.EndJob(LinkEndWord(end));
     Record(unit, end, before, after);
     return end;
@@ -177,6 +145,22 @@ bool LinkRun::WaitForDevice(const std::string& device, bool present) {
     return !settings_.stops->Requested();
 }
 
+void LinkRun::SayUnitEnd(int unit) {
+    const std::string failure = end_ == LinkEnd::kFinished ? "" : output_.LastFailure();
+    std::string line = "Unit " + std::to_string(unit) + " " + LinkEndWord(end_);
+    if (!failure.empty()) {
+        line += ": " + failure;
+    }
+    line += " (so far " + std::to_string(finished_) + " finished, " + std::to_string(failed_) +
+            " failed)";
+    output_.Say(line, JsonObject("unit", output_.Label())
+                          .Number("unit", unit)
+                          .Text("outcome", LinkEndWord(end_))
+                          .Text("failure", failure)
+                          .Number("finished", finished_)
+                          .Number("failed", failed_));
+}
+
 void LinkRun::WaitLoop() {
     const std::string device = ParseConnectionString(link_).address;
     for (int unit = 1;; ++unit) {
@@ -192,17 +176,7 @@ void LinkRun::WaitLoop() {
         } else {
             ++failed_;
         }
-        const std::string failure = end_ == LinkEnd::kFinished ? "" : ": " + output_.LastFailure();
-        output_.Say("Unit " + std::to_string(unit) + " " + LinkEndWord(end_) +
-                        (output_.LastFailure().empty() ? "" : failure) + " (" +
-                        std::to_string(finished_) + " finished, " + std::to_string(failed_) +
-                        " failed so far)",
-                    JsonObject("unit", output_.Label())
-                        .Number("unit", unit)
-                        .Text("outcome", LinkEndWord(end_))
-                        .Text("failure", end_ == LinkEnd::kFinished ? "" : output_.LastFailure())
-                        .Number("finished", finished_)
-                        .Number("failed", failed_));
+        SayUnitEnd(unit);
         if (settings_.stops->Requested()) {
             return;
         }

@@ -29,10 +29,6 @@ struct RunSettings {
     const ProductLine* line = nullptr;
 };
 
-// How a link's last job ended.
-enum class LinkEnd { kFinished, kFailed, kStopped, kNotOpened };
-const char* LinkEndWord(LinkEnd end);  // "finished", "failed", "stopped", "not opened"
-
 class LinkRun {
   public:
     LinkRun(const RunSettings& settings, std::string link, LinkOutput& output);
@@ -55,6 +51,8 @@ class LinkRun {
     // One job from open to close; counts it and writes its results line.
     LinkEnd RunUnit(int unit);
     void WaitLoop();
+    // The unit's outcome and the running counts.
+    void SayUnitEnd(int unit);
     // Waits until the device is there (present) or gone; false on a stop.
     bool WaitForDevice(const std::string& device, bool present);
     AdapterVersion ReadVersionAfterUpdate(int slot);
@@ -69,7 +67,7 @@ class LinkRun {
     std::unique_ptr<StopTargets::Member> stoppable_;
 
     LinkEnd end_ = LinkEnd::kNotOpened;
-    int linkExitCode_ = 0;  // for kNotOpened: usage or link failure
+    LinkFailure linkFailure_ = LinkFailure::kNone;  // why, for kNotOpened
     uint32_t elapsedMs_ = 0;
     int finished_ = 0;
     int failed_ = 0;
