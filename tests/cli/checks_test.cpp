@@ -14,8 +14,8 @@
 #include "cli/port_list.h"
 #include "cli/results_file.h"
 #include "cli/run_summary.h"
-#include "cli/version_check.h"
 #include "cli/stop_targets.h"
+#include "cli/version_check.h"
 
 namespace zentrik::cli {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter_program.h"
 #include "engine/device_table.h"
 #include "running_child.h"
 #include "sim/firmware_writer.h"
@@ -18,43 +19,6 @@
 
 namespace zentrik::testing {
 namespace {
-
-enum class Transport { kPty, kTcp };
-
-// zentrik-adapter-sim serving one adapter until the test ends.
-class AdapterProgram {
-  public:
-    AdapterProgram(Transport transport, std::vector<std::string> args)
-        : child_(ProgramPath("zentrik-adapter-sim"), WithTransport(transport, std::move(args))) {
-        std::string where;
-        if (!child_.ReadLine(where, 20000)) {
-            return;
-        }
-        std::istringstream words(where);
-        std::string kind, address, port;
-        words >> kind >> address >> port;
-        if (kind == "pty") {
-            link_ = "com|" + address + ":115200";
-        } else if (kind == "tcp") {
-            link_ = "tcp|" + address + ":" + port;
-        }
-    }
-    ~AdapterProgram() {
-        child_.Signal(SIGTERM);
-        child_.Wait(20000);
-    }
-    // Empty when the adapter did not come up.
-    const std::string& Link() const { return link_; }
-
-  private:
-    static std::vector<std::string> WithTransport(Transport transport,
-                                                  std::vector<std::string> args) {
-        args.insert(args.begin(), transport == Transport::kPty ? "--pty" : "--tcp");
-        return args;
-    }
-    RunningChild child_;
-    std::string link_;
-};
 
 struct JsonLines {
     std::vector<std::string> texts;

@@ -200,8 +200,9 @@ TEST(LinkOutputTest, JsonEventsNameTheirLinkAndOneLinkRunsNamesNone) {
 
 TEST(LinkBarsTest, RedrawsEveryLinkInPlaceOnlyWhenSomethingChanged) {
     CapturedStream err;
-    LinkBars bars(err.get(), {"com|/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00:115200",
-                              "tcp|10.0.0.7:35000"},
+    LinkBars bars(err.get(),
+                  {"com|/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00:115200",
+                   "tcp|10.0.0.7:35000"},
                   80, true);
     bars.SetPercent(0, 50);
     bars.SetNote(1, "failed");
