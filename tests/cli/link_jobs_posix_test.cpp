@@ -13,6 +13,7 @@
 
 #include "adapter_program.h"
 #include "engine/device_table.h"
+#include "json_events.h"
 #include "running_child.h"
 #include "sim/firmware_writer.h"
 #include "temp_folder.h"
@@ -263,10 +264,10 @@ TEST_F(LinkJobsTest, LogLevelAbove2WritesTheDailyTrafficLog) {
               std::string::npos);
 }
 
-TEST(PortsTest, ListsOnlyDevicesThatExist) {
+TEST(PortsTest, ListsOnlyDevicesThatExistAndSaysWhenThereAreNone) {
     const ChildResult result = RunChild(ProgramPath("zentrik-fw"), {"ports"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, result.out.empty() ? "zentrik-fw: no serial port found\n" : "");
     std::istringstream lines(result.out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -274,6 +275,16 @@ TEST(PortsTest, ListsOnlyDevicesThatExist) {
         struct stat info;
         EXPECT_EQ(lstat(path.c_str(), &info), 0) << line;
         EXPECT_EQ(path.compare(0, 5, "/dev/"), 0) << line;
+    }
+
+    const ChildResult json = RunChild(ProgramPath("zentrik-fw"), {"ports", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.err, json.out.empty() ? "zentrik-fw: no serial port found\n" : "");
+    for (const JsonEvent& port : ParseJsonEvents(json.out)) {
+        EXPECT_EQ(port.at("type"), "port");
+        struct stat info;
+        EXPECT_EQ(stat(port.at("device").c_str(), &info), 0) << port.at("name");
+        EXPECT_EQ(port.at("name").compare(0, 5, "/dev/"), 0) << port.at("name");
     }
 }
 
