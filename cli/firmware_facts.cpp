@@ -38,18 +38,18 @@ FirmwareFacts ReadFirmwareFacts(const std::string& path, const ProductLine& line
     return facts;
 }
 
-const char* FamilyWord(FirmwareFamily family) {
+const char* FamilyName(FirmwareFamily family) {
     switch (family) {
         case kFamily33x:
-            return "33x block";
+            return "33x block download";
         case kFamilyLine:
-            return "line-format";
+            return "line download";
         case kFamily11xx:
-            return "11xx";
+            return "11xx download";
         case kFamilyNone:
             break;
     }
-    return "unrecognised";
+    return "none";
 }
 
 }  // namespace zentrik::cli

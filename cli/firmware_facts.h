@@ -24,7 +24,7 @@ struct FirmwareFacts {
 // An unreadable file gives family kFamilyNone, as one no format takes.
 FirmwareFacts ReadFirmwareFacts(const std::string& path, const ProductLine& line);
 
-// "33x block", "line-format", "11xx" or "unrecognised", for messages.
-const char* FamilyWord(FirmwareFamily family);
+// "33x block download", "line download", "11xx download" or "none".
+const char* FamilyName(FirmwareFamily family);
 
 }  // namespace zentrik::cli

@@ -80,7 +80,7 @@ std::string RequestProblem(const LinkJobRequest& request, const FirmwareFacts& f
     if (request.verify && facts.family != kFamilyNone && !facts.hasVersion) {
         return std::string(
                    "--verify needs a line-format firmware file, which names its version; ") +
-               request.file + " is a " + FamilyWord(facts.family) + " file";
+               request.file + " is a file for the " + FamilyName(facts.family);
     }
     return std::string();
 }
@@ -98,13 +98,7 @@ int RunLinkJob(const LinkJobRequest& request) {
             return RefuseLink(request, link, check);
         }
     }
-    RunSettings settings;
-    settings.program = request.program;
-    settings.kind = request.kind;
-    settings.file = request.file;
-    settings.verify = request.verify;
-    settings.wait = request.wait;
-    settings.line = request.line;
+    RunSettings settings(request);
     std::unique_ptr<ResultsFile> results;
     if (request.kind == JobKind::kUpdate) {
         const std::string problem = CheckInputFile(request.file);

@@ -32,7 +32,10 @@ std::string LinkToOpen(const std::string& link) {
 }  // namespace
 
 LinkRun::LinkRun(const RunSettings& settings, std::string link, LinkOutput& output)
-    : settings_(settings), link_(std::move(link)), output_(output), engine_(*settings.line) {
+    : settings_(settings),
+      link_(std::move(link)),
+      output_(output),
+      engine_(*settings.request.line) {
     engine_.Init(&output_, &LinkOutput::Callback);
     // After Init, which would clear a stop request that came first.
     stoppable_.reset(new StopTargets::Member(*settings.stops, engine_));
@@ -42,7 +45,7 @@ LinkRun::~LinkRun() = default;
 
 void LinkRun::Run() {
     const uint32_t start = TickCountMs();
-    if (settings_.wait) {
+    if (settings_.request.wait) {
         WaitLoop();
     } else {
         end_ = RunUnit(1);
@@ -51,7 +54,7 @@ void LinkRun::Run() {
 }
 
 int LinkRun::ExitCode() const {
-    if (settings_.wait) {
+    if (settings_.request.wait) {
         return failed_ > 0 ? kExitJobFailed : kExitSuccess;
     }
     return ExitCodeForEnd(end_, linkFailure_);
@@ -61,31 +64,31 @@ LinkEnd LinkRun::RunUnit(int unit) {
     output_.StartJob();
     lastVerdict_.clear();
     const OpenLinkResult opened =
-        engine_.OpenLink(LinkToOpen(link_).c_str(), settings_.file.c_str());
+        engine_.OpenLink(LinkToOpen(link_).c_str(), settings_.request.file.c_str());
     if (!opened.Opened()) {
         linkFailure_ = opened.failure;
-        output_.Notice(settings_.program, DescribeLinkFailure(opened.failure));
+        output_.Notice(settings_.request.program, DescribeLinkFailure(opened.failure));
         output_.EndJob(LinkEndWord(LinkEnd::kNotOpened));
         Record(unit, LinkEnd::kNotOpened, std::string(), std::string());
         return LinkEnd::kNotOpened;
     }
     const int slot = opened.slot;
-    const bool update = settings_.kind == JobKind::kUpdate;
+    const bool update = settings_.request.kind == JobKind::kUpdate;
     const bool recording = settings_.results != nullptr;
     std::string before;
     std::string after;
     LinkEnd end = LinkEnd::kStopped;
     if (engine_.StopRequested()) {
-        output_.Notice(settings_.program, "stopped before the job started");
+        output_.Notice(settings_.request.program, "stopped before the job started");
     } else if (update) {
         if (recording) {
             before = engine_.ReadAdapterVersion(slot, settings_.facts.kind).text;
         }
         end = EndOfUpdate(engine_.RunUpdate(slot), engine_.StopRequested());
-        if (end == LinkEnd::kFinished && (settings_.verify || recording)) {
+        if (end == LinkEnd::kFinished && (settings_.request.verify || recording)) {
             const AdapterVersion version = ReadVersionAfterUpdate(slot);
             after = version.text;
-            if (settings_.verify && !Verify(version)) {
+            if (settings_.request.verify && !Verify(version)) {
                 end = LinkEnd::kFailed;
             }
         }
@@ -132,7 +135,7 @@ void LinkRun::Record(int unit, LinkEnd end, const std::string& before, const std
     record.detail = end == LinkEnd::kFinished ? lastVerdict_ : output_.LastFailure();
     if (!settings_.results->Add(record) && !resultsFailed_) {
         resultsFailed_ = true;
-        output_.Notice(settings_.program, "cannot write to the results file");
+        output_.Notice(settings_.request.program, "cannot write to the results file");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/firmware_facts.h"
 #include "cli/job_outcome.h"
+#include "cli/link_job.h"
 #include "cli/link_output.h"
 #include "cli/results_file.h"
 #include "cli/stop_targets.h"
@@ -16,17 +17,14 @@
 
 namespace zentrik::cli {
 
-// What every link of a run shares.
+// What every link of a run shares: the request and what was found out
+// before any link was opened.
 struct RunSettings {
-    const char* program = "";
-    JobKind kind = JobKind::kUpdate;
-    std::string file;
-    bool verify = false;
-    bool wait = false;
+    explicit RunSettings(const LinkJobRequest& request) : request(request) {}
+    const LinkJobRequest& request;
     FirmwareFacts facts;             // update: the file, read before the run
     ResultsFile* results = nullptr;  // null: no results file
-    StopTargets* stops = nullptr;    // reaches this link's engine
-    const ProductLine* line = nullptr;
+    StopTargets* stops = nullptr;    // reaches every link's engine
 };
 
 class LinkRun {

@@ -14,8 +14,8 @@ bool SerialDevicePresent(const std::string& name) {
     if (!ComDevicePath(name, path)) {
         return false;
     }
-    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         // Another program (or a job of ours) holds it: it is there.
         return GetLastError() == ERROR_ACCESS_DENIED;
