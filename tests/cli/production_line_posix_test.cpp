@@ -296,7 +296,8 @@ TEST_F(ProductionLineTest, VerifyRefusesAFileThatNamesNoVersion) {
                                     "com|/dev/no-such-adapter:115200", Firmware(kKindBxq3322)});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("is a file for the 33x block download"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("is a file for the 33x block download"), std::string::npos)
+        << result.err;
 }
 
 TEST_F(ProductionLineTest, PlugInLoopUpdatesUnitAfterUnitAndRecordsEach) {
