@@ -15,6 +15,7 @@
 #include "cli/link_output.h"
 #include "cli/progress_bar.h"
 #include "cli/results_file.h"
+#include "cli/status_area.h"
 #include "cli/terminal_text.h"
 #include "engine/engine_callback.h"
 
@@ -196,6 +197,32 @@ TEST(LinkOutputTest, JsonEventsNameTheirLinkAndOneLinkRunsNamesNone) {
               "{\"type\":\"text\",\"text\":\"Port is opened!\\r\\n\"}\n"
               "{\"type\":\"waiting\",\"unit\":2}\n");
     EXPECT_EQ(named.LastFailure(), "**Failed** Verification: no");
+}
+
+// Keeps what the printer asked of it, in order.
+class RecordingArea : public StatusArea {
+  public:
+    void Erase() override { calls += "erase "; }
+    void Draw() override { calls += "draw "; }
+    std::string calls;
+};
+
+TEST(EventPrinterTest, StatusAreaMakesWayForEveryTextAndWaitsForTheLineEnd) {
+    CapturedStream out, err;
+    EventPrinter printer(OutputMode::kText, out.get(), err.get(), true);
+    RecordingArea area;
+    printer.SetStatusArea(&area);
+    Report(printer, "[a] Port is opened!\r\n");
+    printer.RefreshStatus();
+    Report(printer, "half");
+    printer.RefreshStatus();  // the line is open: not drawn over it
+    Report(printer, " done\n");
+    printer.Notice("zentrik-fw: stop requested");
+    printer.SetStatusArea(nullptr);
+    Report(printer, "Summary\n");
+    EXPECT_EQ(area.calls, "erase draw draw erase erase draw erase draw ");
+    EXPECT_EQ(out.Text(), "[a] Port is opened!\nhalf done\nSummary\n");
+    EXPECT_EQ(err.Text(), "zentrik-fw: stop requested\n") << "the single bar stays away";
 }
 
 TEST(LinkBarsTest, RedrawsEveryLinkInPlaceOnlyWhenSomethingChanged) {

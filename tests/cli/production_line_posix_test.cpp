@@ -302,7 +302,9 @@ TEST_F(ProductionLineTest, VerifyRefusesAFileThatNamesNoVersion) {
 
 TEST_F(ProductionLineTest, PlugInLoopUpdatesUnitAfterUnitAndRecordsEach) {
     const std::string file = Firmware(kKindKelo03);
-    const std::string device = folder.Path("adapter");
+    // As long as a by-id name, longer than the serial transport's device paths.
+    const std::string device = folder.Path("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    ASSERT_GT(device.size(), 63u);
     const std::string link = "com|" + device + ":115200";
     const std::string results = folder.Path("results.csv");
     RunningChild tool(ProgramPath("zentrik-fw"), {"update", "--wait", "--verify", "--json",
