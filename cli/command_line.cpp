@@ -3,19 +3,38 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "cli/build_info.h"
 #include "cli/exit_codes.h"
 
 namespace zentrik::cli {
 namespace {
 
-const char kLinkHelp[] = "com|NAME:BAUD (NAME a serial device or COM port) or tcp|IP:PORT";
+const char kLinkHelp[] =
+    "com|NAME:BAUD (NAME a serial device or COM port) or tcp|IP:PORT; repeat it for several "
+    "adapters at once";
+const char kVerifyHelp[] =
+    "after the update, read the adapter's version and check it is the file's (line-format files)";
+const char kWaitHelp[] =
+    "serial links: wait for each unit to be plugged in, update it, wait for it to be removed, "
+    "and again, until Ctrl-C";
+const char kResultsHelp[] =
+    "append one CSV line per unit: time, link, versions before and after, outcome";
 const char kJsonHelp[] = "one JSON object per line on stdout, nothing else";
 const char kLogHelp[] = "traffic-log level; above 2 writes the daily serial traffic log";
 const char kFileHelp[] = "firmware file";
 
+void AddLinks(CLI::App& command, CommandLine& line) {
+    // One LINK per --link, so a FILE after it is never taken for another.
+    command.add_option("--link", line.links, kLinkHelp)->required()->allow_extra_args(false);
+}
+
 void AddUpdate(CLI::App& app, CommandLine& line) {
-    CLI::App* update = app.add_subcommand("update", "write a firmware file to the adapter");
-    update->add_option("--link", line.link, kLinkHelp)->required();
+    CLI::App* update = app.add_subcommand(
+        "update", "write a firmware file to the adapter on each LINK, all at the same time");
+    AddLinks(*update, line);
+    update->add_flag("--verify", line.verify, kVerifyHelp);
+    update->add_flag("--wait", line.wait, kWaitHelp);
+    update->add_option("--results", line.resultsFile, kResultsHelp);
     update->add_flag("--json", line.json, kJsonHelp);
     update->add_option("--log-level", line.logLevel, kLogHelp);
     update->add_option("FILE", line.file, kFileHelp)->required();
@@ -23,8 +42,9 @@ void AddUpdate(CLI::App& app, CommandLine& line) {
 }
 
 void AddRead(CLI::App& app, CommandLine& line) {
-    CLI::App* read = app.add_subcommand("read", "show the adapter's version texts");
-    read->add_option("--link", line.link, kLinkHelp)->required();
+    CLI::App* read =
+        app.add_subcommand("read", "show the version texts of the adapter on each LINK");
+    AddLinks(*read, line);
     read->add_flag("--json", line.json, kJsonHelp);
     read->callback([&line] { line.command = Command::kRead; });
 }
@@ -39,6 +59,8 @@ void AddInspect(CLI::App& app, CommandLine& line) {
 
 void AddPorts(CLI::App& app, CommandLine& line) {
     CLI::App* ports = app.add_subcommand("ports", "list the serial ports, one per line");
+    ports->add_flag("--json", line.json,
+                    "one JSON object per port: name, device and what the system knows of it");
     ports->callback([&line] { line.command = Command::kPorts; });
 }
 
@@ -53,6 +75,19 @@ std::string OneLine(std::string text) {
         }
     }
     return text;
+}
+
+// Two jobs on one adapter would fight over it; the second open would fail
+// anyway, but only after the first had started.
+std::string RepeatedLink(const std::vector<std::string>& links) {
+    for (size_t i = 0; i < links.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (links[i] == links[j]) {
+                return "--link " + links[i] + " is given twice";
+            }
+        }
+    }
+    return std::string();
 }
 
 bool IsCommand(Tool tool, const std::string& word) {
@@ -73,6 +108,7 @@ ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, Comm
                                      : "Firmware updater for Zentrik and Kelo OBD-II adapters",
                  ToolName(tool));
     app.require_subcommand(1);
+    app.set_version_flag("--version", VersionText(tool), "show the version and build, and exit");
     AddUpdate(app, line);
     if (tool == Tool::kZentrik) {
         AddRead(app, line);
@@ -92,7 +128,12 @@ ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, Comm
     }
     try {
         app.parse(argc, argv);
-        outcome.proceed = true;
+        outcome.error = RepeatedLink(line.links);
+        outcome.proceed = outcome.error.empty();
+        outcome.exitCode = outcome.proceed ? kExitSuccess : kExitUsage;
+    } catch (const CLI::CallForVersion& e) {
+        outcome.output = std::string(e.what()) + "\n";
+        outcome.exitCode = kExitSuccess;
     } catch (const CLI::CallForHelp& e) {
         std::ostringstream help;
         std::ostringstream ignored;

@@ -1,12 +1,15 @@
 // The tools' command lines:
-//   zentrik-fw update --link LINK [--json] [--log-level N] FILE
-//   zentrik-fw read   --link LINK [--json]
+//   zentrik-fw update --link LINK [--link LINK ...] [--verify] [--wait] [--results FILE]
+//                     [--json] [--log-level N] FILE
+//   zentrik-fw read   --link LINK [--link LINK ...] [--json]
 //   zentrik-fw inspect [--json] FILE
-//   zentrik-fw ports
-//   kelo-fw update --link LINK [--json] [--log-level N] FILE
+//   zentrik-fw ports [--json]
+//   zentrik-fw --version
+//   kelo-fw update ... (as zentrik-fw update), kelo-fw --version
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zentrik::cli {
 
@@ -15,10 +18,13 @@ enum class Command { kNone, kUpdate, kRead, kInspect, kPorts };
 
 struct CommandLine {
     Command command = Command::kNone;
-    std::string link;
+    std::vector<std::string> links;  // in the order given, each once
     std::string file;
     bool json = false;
     int logLevel = 0;
+    bool verify = false;      // update: confirm the adapter's version afterwards
+    bool wait = false;        // update: one unit after another as they are plugged in
+    std::string resultsFile;  // update: a CSV line per unit is appended here
 };
 
 struct ParseOutcome {

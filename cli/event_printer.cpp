@@ -6,6 +6,20 @@
 #include "engine/engine_callback.h"
 
 namespace zentrik::cli {
+namespace {
+
+// {"type":"TYPE", and "link":"LINK", when there is one.
+std::string JsonEventHead(const char* type, const char* link) {
+    std::string head = std::string("{\"type\":\"") + type + "\",";
+    if (link != nullptr) {
+        head += "\"link\":";
+        AppendJsonString(head, link);
+        head += ',';
+    }
+    return head;
+}
+
+}  // namespace
 
 EventPrinter::EventPrinter(OutputMode mode, std::FILE* out, std::FILE* err, bool showBar)
     : mode_(mode),
@@ -25,12 +39,13 @@ void EventPrinter::Callback(void* userData, int kind, intptr_t value) {
     }
 }
 
-void EventPrinter::Text(const char* text) {
+void EventPrinter::Text(const char* text, const char* link) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (mode_ == OutputMode::kJson) {
-        std::fputs("{\"type\":\"text\",\"text\":", out_);
-        WriteJsonString(out_, text);
-        std::fputs("}\n", out_);
+        std::string line = JsonEventHead("text", link) + "\"text\":";
+        AppendJsonString(line, text);
+        line += "}\n";
+        std::fwrite(line.data(), 1, line.size(), out_);
         std::fflush(out_);
         return;
     }
@@ -40,16 +55,35 @@ void EventPrinter::Text(const char* text) {
     ShowBarAgain();
 }
 
-void EventPrinter::Progress(int percent) {
+void EventPrinter::Progress(int percent, const char* link) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (mode_ == OutputMode::kJson) {
-        std::fprintf(out_, "{\"type\":\"progress\",\"value\":%d}\n", percent);
+        const std::string line =
+            JsonEventHead("progress", link) + "\"value\":" + std::to_string(percent) + "}\n";
+        std::fwrite(line.data(), 1, line.size(), out_);
         std::fflush(out_);
         return;
     }
     // The bar shares the terminal with the texts: it waits while a line is
     // half written.
     percent_ = percent;
+    ShowBarAgain();
+}
+
+void EventPrinter::Object(const std::string& object) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const std::string line = object + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}
+
+void EventPrinter::SetStatusArea(StatusArea* area) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    area_ = area;
+}
+
+void EventPrinter::RefreshStatus() {
+    std::lock_guard<std::mutex> hold(mutex_);
     ShowBarAgain();
 }
 
@@ -70,13 +104,19 @@ void EventPrinter::Finish() {
 }
 
 void EventPrinter::HideBar() {
-    if (showBar_) {
+    if (area_ != nullptr) {
+        area_->Erase();
+    } else if (showBar_) {
         bar_.Erase();
     }
 }
 
 void EventPrinter::ShowBarAgain() {
-    if (showBar_ && atLineStart_ && percent_ >= 0) {
+    if (area_ != nullptr) {
+        if (atLineStart_) {
+            area_->Draw();
+        }
+    } else if (showBar_ && atLineStart_ && percent_ >= 0) {
         bar_.Show(percent_, TickCountMs() - startMs_);
     }
 }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "cli/progress_bar.h"
+#include "cli/status_area.h"
 
 namespace zentrik::cli {
 
@@ -20,8 +22,16 @@ class EventPrinter {
     // The EngineCallback; userData is the EventPrinter.
     static void Callback(void* userData, int kind, intptr_t value);
 
-    void Text(const char* text);
-    void Progress(int percent);
+    // With several links each JSON event names its link (not null); text
+    // mode leaves it out (the lines come labelled).
+    void Text(const char* text, const char* link = nullptr);
+    void Progress(int percent, const char* link = nullptr);
+    // JSON mode: one event of the tool's own, a whole object, as one line.
+    void Object(const std::string& object);
+    // Text mode: area takes the bar's place below the texts (null: the bar again).
+    void SetStatusArea(StatusArea* area);
+    // Draws the area again after its content changed.
+    void RefreshStatus();
     // One line of the tool's own on err, kept clear of the bar. Safe from any thread.
     void Notice(const char* line);
     // Leaves the bar's last state on its own line.
@@ -38,6 +48,7 @@ class EventPrinter {
     const bool showBar_;
     const uint32_t startMs_;
     ProgressBar bar_;
+    StatusArea* area_ = nullptr;
     bool atLineStart_ = true;
     int percent_ = -1;  // last progress reported; -1 before any
 };

@@ -6,6 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/file_check.h"
+#include "cli/firmware_facts.h"
 #include "cli/json_text.h"
 #include "comm/runtime.h"
 #include "engine/device_table.h"
@@ -48,20 +49,6 @@ struct Findings {
     Attempt tried[kFormatCount];
     int accepted = -1;  // index into kFormats
 };
-
-const char* FamilyName(FirmwareFamily family) {
-    switch (family) {
-        case kFamily33x:
-            return "33x block download";
-        case kFamilyLine:
-            return "line download";
-        case kFamily11xx:
-            return "11xx download";
-        case kFamilyNone:
-            break;
-    }
-    return "none";
-}
 
 // The adapter kind the file names, when it can be told from the file alone.
 DeviceKind FileKind(const FirmwareFile& file) {

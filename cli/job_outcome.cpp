@@ -32,12 +32,45 @@ const char* DescribeLinkFailure(LinkFailure failure) {
     return "the link could not be opened";
 }
 
-int ExitCodeAfterUpdate(UpdateOutcome outcome, bool stopRequested) {
-    return outcome == UpdateOutcome::kFinished && !stopRequested ? kExitSuccess : kExitJobFailed;
+const char* LinkEndWord(LinkEnd end) {
+    switch (end) {
+        case LinkEnd::kFinished:
+            return "finished";
+        case LinkEnd::kFailed:
+            break;
+        case LinkEnd::kStopped:
+            return "stopped";
+        case LinkEnd::kNotOpened:
+            return "not opened";
+    }
+    return "failed";
 }
 
-int ExitCodeAfterRead(int versionsShown, bool stopRequested) {
-    return versionsShown > 0 && !stopRequested ? kExitSuccess : kExitJobFailed;
+LinkEnd EndOfUpdate(UpdateOutcome outcome, bool stopRequested) {
+    if (stopRequested || outcome == UpdateOutcome::kStopped) {
+        return outcome == UpdateOutcome::kFailed ? LinkEnd::kFailed : LinkEnd::kStopped;
+    }
+    return outcome == UpdateOutcome::kFinished ? LinkEnd::kFinished : LinkEnd::kFailed;
+}
+
+LinkEnd EndOfRead(int versionsShown, bool stopRequested) {
+    if (versionsShown <= 0) {
+        return LinkEnd::kFailed;
+    }
+    return stopRequested ? LinkEnd::kStopped : LinkEnd::kFinished;
+}
+
+int ExitCodeForEnd(LinkEnd end, LinkFailure failure) {
+    switch (end) {
+        case LinkEnd::kFinished:
+            return kExitSuccess;
+        case LinkEnd::kNotOpened:
+            return ExitCodeForLinkFailure(failure);
+        case LinkEnd::kFailed:
+        case LinkEnd::kStopped:
+            break;
+    }
+    return kExitJobFailed;
 }
 
 }  // namespace zentrik::cli

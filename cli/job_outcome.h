@@ -1,4 +1,4 @@
-// The exit codes that follow from how the engine's operations ended.
+// How a link's job ended, and the exit codes that follow from it.
 #pragma once
 
 #include "engine/job_outcome.h"
@@ -7,14 +7,20 @@ namespace zentrik::cli {
 
 enum class JobKind { kUpdate, kReadVersions };
 
+enum class LinkEnd { kFinished, kFailed, kStopped, kNotOpened };
+// "finished", "failed", "stopped", "not opened".
+const char* LinkEndWord(LinkEnd end);
+
 // Exit code and one line for stderr when OpenLink gave no slot.
 int ExitCodeForLinkFailure(LinkFailure failure);
 const char* DescribeLinkFailure(LinkFailure failure);
 
-// 0 when the job did what it is for and no stop was requested, else 1. A
-// stopped run never counts as a success, even when the last record got
-// through before the stop was seen: the person asked for it to end.
-int ExitCodeAfterUpdate(UpdateOutcome outcome, bool stopRequested);
-int ExitCodeAfterRead(int versionsShown, bool stopRequested);
+// A run that was asked to stop never counts as finished, even when its last
+// record got through before the stop was seen: the person asked for it to end.
+LinkEnd EndOfUpdate(UpdateOutcome outcome, bool stopRequested);
+LinkEnd EndOfRead(int versionsShown, bool stopRequested);
+
+// 0 finished; 1 failed or stopped; not opened: as the link failure says.
+int ExitCodeForEnd(LinkEnd end, LinkFailure failure);
 
 }  // namespace zentrik::cli

@@ -1,34 +1,44 @@
 #include "cli/json_text.h"
 
+#include <cstdio>
+
 namespace zentrik::cli {
 
 void WriteJsonString(std::FILE* out, const char* text) {
-    std::fputc('"', out);
+    std::string json;
+    AppendJsonString(json, text);
+    std::fwrite(json.data(), 1, json.size(), out);
+}
+
+void AppendJsonString(std::string& out, const char* text) {
+    out += '"';
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
         switch (c) {
             case '"':
-                std::fputs("\\\"", out);
+                out += "\\\"";
                 break;
             case '\\':
-                std::fputs("\\\\", out);
+                out += "\\\\";
                 break;
             case '\r':
-                std::fputs("\\r", out);
+                out += "\\r";
                 break;
             case '\n':
-                std::fputs("\\n", out);
+                out += "\\n";
                 break;
             default:
                 if (c < 0x20 || c >= 0x7F) {
-                    std::fprintf(out, "\\u%04x", c);
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
                 } else {
-                    std::fputc(c, out);
+                    out += static_cast<char>(c);
                 }
                 break;
         }
     }
-    std::fputc('"', out);
+    out += '"';
 }
 
 }  // namespace zentrik::cli

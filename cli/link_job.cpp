@@ -1,17 +1,23 @@
 #include "cli/link_job.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "cli/cursor_control.h"
 #include "cli/event_printer.h"
 #include "cli/exit_codes.h"
 #include "cli/file_check.h"
+#include "cli/link_bars.h"
 #include "cli/link_check.h"
+#include "cli/link_output.h"
+#include "cli/link_run.h"
+#include "cli/run_summary.h"
 #include "cli/stop_signals.h"
 #include "cli/stop_targets.h"
 #include "cli/terminal.h"
+#include "comm/link_settings.h"
 #include "comm/runtime.h"
 #include "comm/traffic_log.h"
-#include "engine/update_engine.h"
 
 namespace zentrik::cli {
 namespace {
@@ -19,6 +25,7 @@ namespace {
 struct StopContext {
     EventPrinter* printer;
     const char* program;
+    bool several;
 };
 
 void OnStopRequest(void* context, bool immediate) {
@@ -29,30 +36,11 @@ void OnStopRequest(void* context, bool immediate) {
         std::fprintf(stderr, "\n%s: stopped at once\n", stop->program);
         return;
     }
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof line,
-                  "%s: stop requested; the job ends at its next check (Ctrl-C again quits at once)",
-                  stop->program);
+                  "%s: stop requested; %s at its next check (Ctrl-C again quits at once)",
+                  stop->program, stop->several ? "every job ends" : "the job ends");
     stop->printer->Notice(line);
-}
-
-struct WorkerArgs {
-    UpdateEngine* engine;
-    int slot;
-    JobKind kind;
-    // What the job gave, read after the worker has ended.
-    UpdateOutcome outcome = UpdateOutcome::kFailed;
-    int versionsShown = 0;
-};
-
-void RunOnWorker(void* argument) {
-    auto* args = static_cast<WorkerArgs*>(argument);
-    if (args->kind == JobKind::kUpdate) {
-        args->outcome = args->engine->RunUpdate(args->slot);
-    } else {
-        args->versionsShown = args->engine->ReadVersions(args->slot);
-    }
-    args->engine->CloseLink(args->slot);
 }
 
 int UsageError(const char* program, const std::string& reason) {
@@ -60,17 +48,75 @@ int UsageError(const char* program, const std::string& reason) {
     return kExitUsage;
 }
 
+// A LINK refused before anything is opened: the engine's own message
+// first, where the engine refuses it too, as a job would have shown it.
+int RefuseLink(const LinkJobRequest& request, const std::string& link, const LinkCheck& check) {
+    if (check.engineRefuses) {
+        if (request.json) {
+            UseBinaryOutput(stdout);
+        }
+        EventPrinter printer(request.json ? OutputMode::kJson : OutputMode::kText, stdout, stderr,
+                             false);
+        UpdateEngine engine(*request.line);
+        engine.Init(&printer, &EventPrinter::Callback);
+        engine.OpenLink(link.c_str(), request.file.c_str());
+    }
+    return UsageError(request.program, request.links.size() > 1
+                                           ? "--link " + link + ": " + check.reason
+                                           : check.reason);
+}
+
+// What the request asks that cannot be done, as a usage error; empty if none.
+std::string RequestProblem(const LinkJobRequest& request, const FirmwareFacts& facts) {
+    if (request.wait) {
+        for (const std::string& link : request.links) {
+            if (ParseConnectionString(link).kind != LinkKind::kSerial) {
+                return "--wait takes serial links (com|NAME:BAUD): a unit is seen coming and "
+                       "going by its device";
+            }
+        }
+    }
+    // A file no format takes fails the job with the engine's own message.
+    if (request.verify && facts.family != kFamilyNone && !facts.hasVersion) {
+        return std::string(
+                   "--verify needs a line-format firmware file, which names its version; ") +
+               request.file + " is a file for the " + FamilyName(facts.family);
+    }
+    return std::string();
+}
+
+void RunOnWorker(void* argument) {
+    static_cast<LinkRun*>(argument)->Run();
+}
+
 }  // namespace
 
 int RunLinkJob(const LinkJobRequest& request) {
-    const LinkCheck link = CheckLink(request.link);
-    if (!link.ok && !link.engineRefuses) {
-        return UsageError(request.program, link.reason);
+    for (const std::string& link : request.links) {
+        const LinkCheck check = CheckLink(link);
+        if (!check.ok) {
+            return RefuseLink(request, link, check);
+        }
     }
+    RunSettings settings(request);
+    std::unique_ptr<ResultsFile> results;
     if (request.kind == JobKind::kUpdate) {
         const std::string problem = CheckInputFile(request.file);
         if (!problem.empty()) {
             return UsageError(request.program, problem);
+        }
+        settings.facts = ReadFirmwareFacts(request.file, *request.line);
+        const std::string refused = RequestProblem(request, settings.facts);
+        if (!refused.empty()) {
+            return UsageError(request.program, refused);
+        }
+        if (!request.resultsFile.empty()) {
+            std::string error;
+            results = ResultsFile::Open(request.resultsFile, error);
+            if (!results) {
+                return UsageError(request.program, error);
+            }
+            settings.results = results.get();
         }
     }
 
@@ -78,45 +124,63 @@ int RunLinkJob(const LinkJobRequest& request) {
     if (request.json) {
         UseBinaryOutput(stdout);
     }
-    EventPrinter printer(request.json ? OutputMode::kJson : OutputMode::kText, stdout, stderr,
-                         IsTerminal(stderr));
-    StopContext stopContext{&printer, request.program};
+    const OutputMode mode = request.json ? OutputMode::kJson : OutputMode::kText;
+    const bool several = request.links.size() > 1;
+    EventPrinter printer(mode, stdout, stderr, IsTerminal(stderr) && !several);
+    std::unique_ptr<LinkBars> bars;
+    if (several && mode == OutputMode::kText && IsTerminal(stderr)) {
+        bars.reset(new LinkBars(stderr, request.links, TerminalColumns(stderr),
+                                EnableCursorControl(stderr)));
+        printer.SetStatusArea(bars.get());
+    }
+    StopContext stopContext{&printer, request.program, several};
     StopTargets stopTargets;
+    settings.stops = &stopTargets;
     StopSignals signals(stopTargets, &OnStopRequest, &stopContext);
 
-    // Made after the printer it reports to, so it is gone before the printer.
-    UpdateEngine engine(*request.line);
-    engine.Init(&printer, &EventPrinter::Callback);
-    const StopTargets::Member stoppable(stopTargets, engine);
-    // A malformed LINK still goes to the engine, which touches no device for
-    // it, so its own message stays in the output.
-    const OpenLinkResult opened = engine.OpenLink(request.link.c_str(), request.file.c_str());
-    if (!opened.Opened()) {
-        if (!link.ok) {
-            return UsageError(request.program, link.reason);
-        }
-        const int exitCode = ExitCodeForLinkFailure(opened.failure);
-        if (exitCode == kExitUsage) {
-            return UsageError(request.program, DescribeLinkFailure(opened.failure));
-        }
-        std::fprintf(stderr, "%s: %s\n", request.program, DescribeLinkFailure(opened.failure));
-        return exitCode;
+    std::vector<std::unique_ptr<LinkOutput>> outputs;
+    std::vector<std::unique_ptr<LinkRun>> runs;
+    for (size_t i = 0; i < request.links.size(); ++i) {
+        outputs.emplace_back(new LinkOutput(printer, mode, several ? request.links[i] : "",
+                                            bars.get(), static_cast<int>(i)));
+        runs.emplace_back(new LinkRun(settings, request.links[i], *outputs.back()));
     }
-    if (engine.StopRequested()) {
-        engine.CloseLink(opened.slot);
-        std::fprintf(stderr, "%s: stopped before the job started\n", request.program);
-        return kExitJobFailed;
+    const uint32_t start = TickCountMs();
+    {
+        std::vector<std::unique_ptr<Thread>> workers;
+        for (auto& run : runs) {
+            workers.emplace_back(new Thread(&RunOnWorker, run.get()));
+        }
+        for (auto& worker : workers) {
+            worker->Join();
+        }
+    }
+    const uint32_t totalMs = TickCountMs() - start;
+    printer.Finish();
+    if (bars) {
+        printer.RefreshStatus();
+        printer.SetStatusArea(nullptr);
+        bars->Leave();
     }
 
-    WorkerArgs args{&engine, opened.slot, request.kind};
-    {
-        Thread worker(&RunOnWorker, &args);
-        worker.Join();
+    std::vector<int> codes;
+    std::vector<LinkSummary> summaries;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        codes.push_back(runs[i]->ExitCode());
+        LinkSummary summary;
+        summary.link = request.links[i];
+        summary.end = runs[i]->End();
+        summary.failure = outputs[i]->LastFailure();
+        summary.ms = runs[i]->ElapsedMs();
+        summary.units = request.wait;
+        summary.finished = runs[i]->Finished();
+        summary.failed = runs[i]->Failed();
+        summaries.push_back(summary);
     }
-    printer.Finish();
-    const bool stopped = engine.StopRequested();
-    return request.kind == JobKind::kUpdate ? ExitCodeAfterUpdate(args.outcome, stopped)
-                                            : ExitCodeAfterRead(args.versionsShown, stopped);
+    if (several || request.wait) {
+        PrintSummary(printer, mode, summaries, totalMs);
+    }
+    return CombinedExitCode(codes);
 }
 
 }  // namespace zentrik::cli

@@ -1,9 +1,11 @@
-// Runs one update or read job over a LINK, as the window does: the link is
-// opened on the calling thread, the job runs on a worker thread, and
-// Ctrl-C asks the engine to stop.
+// Runs the update or read job on every LINK at once, one engine and one
+// worker thread per link, and ends with one exit code. Ctrl-C asks every
+// engine to stop. With --wait each link updates unit after unit as they are
+// plugged in, until Ctrl-C.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/job_outcome.h"
 #include "engine/product_line.h"
@@ -13,10 +15,13 @@ namespace zentrik::cli {
 struct LinkJobRequest {
     const char* program = "";  // prefix of the tool's own stderr lines
     JobKind kind = JobKind::kUpdate;
-    std::string link;
+    std::vector<std::string> links;
     std::string file;  // update only
     bool json = false;
     int logLevel = 0;
+    bool verify = false;                           // update only
+    bool wait = false;                             // update only
+    std::string resultsFile;                       // update only; empty: none
     const ProductLine* line = &MainProductLine();  // the product line the tool serves
 };
 

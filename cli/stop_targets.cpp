@@ -25,6 +25,12 @@ void StopTargets::StopAll() {
     for (UpdateEngine* engine : engines_) {
         engine->RequestStop();
     }
+    stopped_.notify_all();
+}
+
+bool StopTargets::WaitForStop(uint32_t ms) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return stopped_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return requested_; });
 }
 
 bool StopTargets::Requested() const {

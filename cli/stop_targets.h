@@ -3,6 +3,8 @@
 // made while a job is being set up is not lost. Safe from any thread.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -29,9 +31,12 @@ class StopTargets {
     // RequestStop on every engine, now and on those added later.
     void StopAll();
     bool Requested() const;
+    // Waits up to ms for a stop request; true when one came (or had come).
+    bool WaitForStop(uint32_t ms);
 
   private:
     mutable std::mutex mutex_;
+    std::condition_variable stopped_;
     std::vector<UpdateEngine*> engines_;
     bool requested_ = false;
 };

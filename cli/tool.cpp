@@ -6,6 +6,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/inspect.h"
+#include "cli/json_object.h"
 #include "cli/link_job.h"
 #include "cli/port_list.h"
 #include "cli/terminal.h"
@@ -14,12 +15,40 @@
 namespace zentrik::cli {
 namespace {
 
-int ListPortsCommand() {
+void AddField(JsonObject& object, const char* key, const std::string& value) {
+    if (!value.empty()) {
+        object.Text(key, value);
+    }
+}
+
+int ListPortsCommand(const char* program, bool json) {
+    if (json) {
+        UseBinaryOutput(stdout);
+        const std::vector<PortInfo> ports = DescribePorts();
+        for (const PortInfo& port : ports) {
+            JsonObject object("port", std::string());
+            object.Text("name", port.name).Text("device", port.device);
+            AddField(object, "vendorId", port.vendorId);
+            AddField(object, "productId", port.productId);
+            AddField(object, "serial", port.serial);
+            AddField(object, "manufacturer", port.manufacturer);
+            AddField(object, "product", port.product);
+            std::printf("%s\n", object.Done().c_str());
+        }
+        std::fflush(stdout);
+        if (ports.empty()) {
+            std::fprintf(stderr, "%s: no serial port found\n", program);
+        }
+        return kExitSuccess;
+    }
     const std::vector<std::string> ports = ListPorts();
     for (const std::string& port : ports) {
         std::printf("%s\n", port.c_str());
     }
     std::fflush(stdout);
+    if (ports.empty()) {
+        std::fprintf(stderr, "%s: no serial port found\n", program);
+    }
     return kExitSuccess;
 }
 
@@ -40,7 +69,7 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
 
     switch (line.command) {
         case Command::kPorts:
-            return ListPortsCommand();
+            return ListPortsCommand(program, line.json);
         case Command::kInspect:
             if (line.json) {
                 UseBinaryOutput(stdout);
@@ -52,10 +81,13 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
             request.program = program;
             request.kind =
                 line.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kReadVersions;
-            request.link = line.link;
+            request.links = line.links;
             request.file = line.file;
             request.json = line.json;
             request.logLevel = line.logLevel;
+            request.verify = line.verify;
+            request.wait = line.wait;
+            request.resultsFile = line.resultsFile;
             if (tool == Tool::kKelo) {
                 request.line = &LegacyProductLine();
             }

@@ -141,4 +141,13 @@ int UpdateEngine::ReadVersions(int slot) {
     return RunReadJob(job);
 }
 
+AdapterVersion UpdateEngine::ReadAdapterVersion(int slot, DeviceKind kind) {
+    Port* port = SlotPort(slot);
+    if (port == nullptr) {
+        return AdapterVersion();
+    }
+    Job job(*port, Reporter(), line_, this);
+    return zentrik::ReadAdapterVersion(job, kind);
+}
+
 }  // namespace zentrik

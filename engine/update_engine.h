@@ -8,6 +8,7 @@
 
 #include "comm/port.h"
 #include "comm/runtime.h"
+#include "engine/adapter_version.h"
 #include "engine/device_kind.h"
 #include "engine/engine_callback.h"
 #include "engine/job_outcome.h"
@@ -40,6 +41,9 @@ class UpdateEngine {
     // How many version texts it showed: 0, 1 or 2 (always 0 on a line
     // without the Read job).
     virtual int ReadVersions(int slot);
+    // Asks the adapter on the slot for its firmware version, as the version
+    // gate of kind reads it; reports nothing.
+    AdapterVersion ReadAdapterVersion(int slot, DeviceKind kind);
 
     // Asks the running download to end at its next record, as a failure;
     // holds until the next Init. Safe from any thread.

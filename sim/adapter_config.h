@@ -31,6 +31,7 @@ struct AdapterConfig {
     std::string versionText;         // "VTVERS\r" answer
     std::string productText;         // "VTPROI\r" answer, holds the product tag
     bool echo = false;               // the application firmware echoes from power-on
+    bool keepsVersion = false;       // still names its old version after a line download
     int baudRate = 115200;           // the adapter's own line speed, or kAnyRate
     int restartMs33x = 2000;         // silence after "VTDLED\r"
     int restartMs11xx = 500;         // silence after the last 11xx line, before the banner

@@ -60,9 +60,10 @@ void SimulatedAdapter::HandleLineRecord(std::string_view body) {
 }
 
 // The new firmware starts at once; it names the version that the file's
-// information record carries.
+// information record carries (unless told to keep its old one, as a unit
+// whose update did not take).
 void SimulatedAdapter::FinishLineDownload() {
-    for (int i = 0; i < records_.Count(); ++i) {
+    for (int i = 0; i < records_.Count() && !config_.keepsVersion; ++i) {
         std::string name = LineInfoVersionName(records_.At(i));
         size_t letter = name.find('V');
         if (letter != std::string::npos && letter + 1 < name.size()) {

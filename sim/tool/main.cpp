@@ -33,6 +33,7 @@ struct Options {
     std::string versionText;
     std::string product;
     bool echo = false;
+    bool keepVersion = false;
     std::string baud = "115200";
     int restartMs33x = -1;
     int restartMs11xx = -1;
@@ -85,6 +86,7 @@ bool BuildConfig(const Options& options, AdapterConfig& config, std::string& err
         config.productText = options.product;
     }
     config.echo = options.echo;
+    config.keepsVersion = options.keepVersion;
     config.baudRate = options.baud == "any" ? kAnyRate : std::stoi(options.baud);
     if (options.restartMs33x >= 0) {
         config.restartMs33x = options.restartMs33x;
@@ -237,6 +239,8 @@ int main(int argc, char** argv) {
     app.add_option("--version-text", options.versionText, "answer to \"VTVERS\"");
     app.add_option("--product", options.product, "answer to \"VTPROI\" (holds the product tag)");
     app.add_flag("--echo", options.echo, "echo from power-on, not only after \"ATE1\"");
+    app.add_flag("--keep-version", options.keepVersion,
+                 "after a line download, still name the old version");
     app.add_option("--baud", options.baud, "the adapter's line speed, or any")
         ->check(CLI::IsMember({"any"}) | CLI::Range(1, 100000000))
         ->capture_default_str();

@@ -1,13 +1,21 @@
 // The decisions the tools take from their input: which LINKs are usage
-// errors, which registry data names a COM port, the exit code of a job, and
-// which engines a stop request reaches.
+// errors, which registry data names a COM port, how a job ended and the exit
+// code of a run, which engines a stop request reaches, and whether the
+// adapter runs the file's version.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "cli/exit_codes.h"
 #include "cli/job_outcome.h"
 #include "cli/link_check.h"
 #include "cli/port_list.h"
+#include "cli/results_file.h"
+#include "cli/run_summary.h"
 #include "cli/stop_targets.h"
+#include "cli/version_check.h"
 
 namespace zentrik::cli {
 namespace {
@@ -81,34 +89,65 @@ TEST(ComPortNumberTest, TakesComAndANumberFrom1To256) {
     }
 }
 
-TEST(JobOutcomeTest, ExitCodeFollowsTheJobsResultAndTheStopRequest) {
+TEST(JobOutcomeTest, EndAndExitCodeFollowTheJobsResultAndTheStopRequest) {
     struct UpdateCase {
         UpdateOutcome outcome;
         bool stopped;
-        int exitCode;
+        LinkEnd end;
     } updates[] = {
-        {UpdateOutcome::kFinished, false, kExitSuccess},
+        {UpdateOutcome::kFinished, false, LinkEnd::kFinished},
         // The last record got through before the stop was seen.
-        {UpdateOutcome::kFinished, true, kExitJobFailed},
-        {UpdateOutcome::kFailed, false, kExitJobFailed},
-        {UpdateOutcome::kStopped, true, kExitJobFailed},
+        {UpdateOutcome::kFinished, true, LinkEnd::kStopped},
+        {UpdateOutcome::kFailed, false, LinkEnd::kFailed},
+        {UpdateOutcome::kFailed, true, LinkEnd::kFailed},
+        {UpdateOutcome::kStopped, true, LinkEnd::kStopped},
     };
     for (const UpdateCase& c : updates) {
-        EXPECT_EQ(ExitCodeAfterUpdate(c.outcome, c.stopped), c.exitCode)
+        EXPECT_EQ(EndOfUpdate(c.outcome, c.stopped), c.end)
             << static_cast<int>(c.outcome) << " " << c.stopped;
     }
     struct ReadCase {
         int shown;
         bool stopped;
-        int exitCode;
+        LinkEnd end;
     } reads[] = {
-        {2, false, kExitSuccess},
-        {1, false, kExitSuccess},
-        {0, false, kExitJobFailed},
-        {2, true, kExitJobFailed},
+        {2, false, LinkEnd::kFinished},
+        {1, false, LinkEnd::kFinished},
+        {0, false, LinkEnd::kFailed},
+        {2, true, LinkEnd::kStopped},
     };
     for (const ReadCase& c : reads) {
-        EXPECT_EQ(ExitCodeAfterRead(c.shown, c.stopped), c.exitCode) << c.shown << " " << c.stopped;
+        EXPECT_EQ(EndOfRead(c.shown, c.stopped), c.end) << c.shown << " " << c.stopped;
+    }
+    struct ExitCase {
+        LinkEnd end;
+        LinkFailure failure;
+        int exitCode;
+    } exits[] = {
+        {LinkEnd::kFinished, LinkFailure::kNone, kExitSuccess},
+        {LinkEnd::kFailed, LinkFailure::kNone, kExitJobFailed},
+        {LinkEnd::kStopped, LinkFailure::kNone, kExitJobFailed},
+        {LinkEnd::kNotOpened, LinkFailure::kCannotOpen, kExitLinkFailed},
+        {LinkEnd::kNotOpened, LinkFailure::kPathTooLong, kExitUsage},
+    };
+    for (const ExitCase& c : exits) {
+        EXPECT_EQ(ExitCodeForEnd(c.end, c.failure), c.exitCode) << LinkEndWord(c.end);
+    }
+}
+
+TEST(RunSummaryTest, OneExitCodeForTheRunPutsFailedJobsBeforeUnopenedLinks) {
+    struct Case {
+        std::vector<int> codes;
+        int exitCode;
+    } cases[] = {
+        {{kExitSuccess, kExitSuccess, kExitSuccess}, kExitSuccess},
+        {{kExitSuccess, kExitLinkFailed, kExitSuccess}, kExitLinkFailed},
+        {{kExitLinkFailed, kExitJobFailed, kExitSuccess}, kExitJobFailed},
+        {{kExitJobFailed, kExitUsage}, kExitUsage},
+        {{}, kExitSuccess},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CombinedExitCode(c.codes), c.exitCode);
     }
 }
 
@@ -146,6 +185,71 @@ TEST(StopTargetsTest, ReachesEveryEngineAddedBeforeOrAfterTheRequest) {
     UpdateEngine late;
     StopTargets::Member lateMember(targets, late);
     EXPECT_TRUE(late.StopRequested()) << "a request made while a job is set up is kept";
+}
+
+TEST(StopTargetsTest, AWaitEndsAtTheRequestOrAfterItsTime) {
+    StopTargets targets;
+    EXPECT_FALSE(targets.WaitForStop(1));
+    std::thread requester([&targets] { targets.StopAll(); });
+    // Generous: the request ends the wait long before this.
+    EXPECT_TRUE(targets.WaitForStop(60000));
+    requester.join();
+    EXPECT_TRUE(targets.WaitForStop(0)) << "a request stays";
+}
+
+AdapterVersion Reported(const char* text, bool recognised, int number) {
+    AdapterVersion version;
+    std::snprintf(version.text, sizeof version.text, "%s", text);
+    version.recognised = recognised;
+    version.number = number;
+    return version;
+}
+
+TEST(VersionCheckTest, OnlyTheFilesVersionNumberVerifies) {
+    FirmwareFacts file;
+    file.family = kFamilyLine;
+    file.hasVersion = true;
+    file.version = 4006;
+    struct Case {
+        AdapterVersion adapter;
+        bool verified;
+        const char* line;
+    } cases[] = {
+        {Reported("KeloXX V4.0.06", true, 4006), true,
+         "Verified: the adapter runs version 4006 (\"KeloXX V4.0.06\"), the file's version."},
+        {Reported("KeloXX V4.0.05", true, 4005), false,
+         "**Failed** Verification: the adapter runs version 4005 (\"KeloXX V4.0.05\"), not the "
+         "file's 4006!"},
+        {Reported("?", false, 0), false,
+         "**Failed** Verification: the adapter's version reply \"?\" names no version of the "
+         "file's model!"},
+        {Reported("", false, 0), false,
+         "**Failed** Verification: the adapter did not tell its version after the update!"},
+    };
+    for (const Case& c : cases) {
+        const VersionVerdict verdict = JudgeVersion(c.adapter, file);
+        EXPECT_EQ(verdict.verified, c.verified) << c.adapter.text;
+        EXPECT_EQ(verdict.line, c.line);
+    }
+}
+
+TEST(ResultsFileTest, FieldsStayInTheirColumnsAndOnTheirLine) {
+    struct Case {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"KeloXX V4.0.06", "KeloXX V4.0.06"},
+        {"", ""},
+        {"**Failed** Request stop download fail,Upgrade again after power on!",
+         "\"**Failed** Request stop download fail,Upgrade again after power on!\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"V1\r\n=cmd", "V1\\x0D\\x0A=cmd"},
+        {"\xff", "\\xFF"},
+        {" padded", "\" padded\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+    }
 }
 
 }  // namespace

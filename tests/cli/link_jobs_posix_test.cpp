@@ -13,59 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "adapter_program.h"
 #include "engine/device_table.h"
+#include "json_events.h"
 #include "running_child.h"
 #include "sim/firmware_writer.h"
 #include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {
-
-enum class Transport { kPty, kTcp };
-
-// zentrik-adapter-sim serving one adapter until the test ends.
-class AdapterProgram {
-  public:
-    AdapterProgram(Transport transport, std::vector<std::string> args)
-        : child_(ProgramPath("zentrik-adapter-sim"), WithTransport(transport, std::move(args))) {
-        std::string where;
-        if (!child_.ReadLine(where, 20000)) {
-            return;
-        }
-        std::istringstream words(where);
-        std::string kind, address, port;
-        words >> kind >> address >> port;
-        if (kind == "pty") {
-            link_ = "com|" + address + ":115200";
-        } else if (kind == "tcp") {
-            link_ = "tcp|" + address + ":" + port;
-        }
-    }
-    ~AdapterProgram() { Stop(); }
-    // Ends the adapter; what it wrote to stderr (with --verbose, every
-    // command it received, one a line).
-    std::string Stop() {
-        if (!stopped_) {
-            stopped_ = true;
-            child_.Signal(SIGTERM);
-            err_ = child_.Wait(20000).err;
-        }
-        return err_;
-    }
-    // Empty when the adapter did not come up.
-    const std::string& Link() const { return link_; }
-
-  private:
-    static std::vector<std::string> WithTransport(Transport transport,
-                                                  std::vector<std::string> args) {
-        args.insert(args.begin(), transport == Transport::kPty ? "--pty" : "--tcp");
-        return args;
-    }
-    RunningChild child_;
-    std::string link_;
-    bool stopped_ = false;
-    std::string err_;
-};
 
 struct JsonLines {
     std::vector<std::string> texts;
@@ -356,10 +312,10 @@ TEST_F(LinkJobsTest, LogLevelAbove2WritesTheDailyTrafficLog) {
               std::string::npos);
 }
 
-TEST(PortsTest, ListsOnlyDevicesThatExist) {
+TEST(PortsTest, ListsOnlyDevicesThatExistAndSaysWhenThereAreNone) {
     const ChildResult result = RunChild(ProgramPath("zentrik-fw"), {"ports"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, result.out.empty() ? "zentrik-fw: no serial port found\n" : "");
     std::istringstream lines(result.out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -367,6 +323,16 @@ TEST(PortsTest, ListsOnlyDevicesThatExist) {
         struct stat info;
         EXPECT_EQ(lstat(path.c_str(), &info), 0) << line;
         EXPECT_EQ(path.compare(0, 5, "/dev/"), 0) << line;
+    }
+
+    const ChildResult json = RunChild(ProgramPath("zentrik-fw"), {"ports", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.err, json.out.empty() ? "zentrik-fw: no serial port found\n" : "");
+    for (const JsonEvent& port : ParseJsonEvents(json.out)) {
+        EXPECT_EQ(port.at("type"), "port");
+        struct stat info;
+        EXPECT_EQ(stat(port.at("device").c_str(), &info), 0) << port.at("name");
+        EXPECT_EQ(port.at("name").compare(0, 5, "/dev/"), 0) << port.at("name");
     }
 }
 

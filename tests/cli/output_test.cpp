@@ -1,13 +1,21 @@
-// How engine reports reach the user: JSON lines, terminal text, the bar.
+// How engine reports reach the user: JSON lines, terminal text, the bar;
+// the labelled lines and bars of several links; the results file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "captured_stream.h"
 #include "cli/event_printer.h"
 #include "cli/json_text.h"
+#include "cli/link_bars.h"
+#include "cli/link_output.h"
 #include "cli/progress_bar.h"
+#include "cli/results_file.h"
+#include "cli/status_area.h"
 #include "cli/terminal_text.h"
 #include "engine/engine_callback.h"
 
@@ -133,6 +141,163 @@ TEST(ProgressBarTest, ShowsPercentAndElapsedTimeAndBlanksItsLine) {
     EXPECT_EQ(drawn.find("14%", drawn.find("14%") + 1), std::string::npos);
     EXPECT_EQ(drawn.back(), '\r');
     EXPECT_FALSE(bar.Visible());
+}
+
+void Report(LinkOutput& link, const char* text) {
+    LinkOutput::Callback(&link, kReportText, reinterpret_cast<intptr_t>(text));
+}
+void Report(LinkOutput& link, int percent) {
+    LinkOutput::Callback(&link, kReportProgress, percent);
+}
+
+TEST(LinkOutputTest, LinesOfSeveralLinksNeverMixAndEachKeepsItsLastFailure) {
+    CapturedStream out, err;
+    EventPrinter printer(OutputMode::kText, out.get(), err.get(), false);
+    LinkOutput a(printer, OutputMode::kText, "com|/dev/ttyUSB0:115200", nullptr, 0);
+    LinkOutput b(printer, OutputMode::kText, "tcp|10.0.0.7:35000", nullptr, 1);
+    Report(a, "device version:");
+    Report(b, "Port is opened!\r\n");
+    Report(a, 40);
+    Report(a, "KeloXX V4.0.05\r\r");
+    Report(b, "**Failed** Reply error on 4 line!\r\n");
+    Report(a, "\r\n");
+    Report(b, "**Failed** Request stop download fail,Upgrade again after power on!\r\n");
+    Report(a, "half a line");
+    a.EndJob("failed");
+    b.Say("Verified: fine", JsonObject("verify", b.Label()));
+    EXPECT_EQ(out.Text(),
+              "[tcp|10.0.0.7:35000] Port is opened!\n"
+              "[tcp|10.0.0.7:35000] **Failed** Reply error on 4 line!\n"
+              "[com|/dev/ttyUSB0:115200] device version:KeloXX V4.0.05\n"
+              "[tcp|10.0.0.7:35000] **Failed** Request stop download fail,Upgrade again after "
+              "power on!\n"
+              "[com|/dev/ttyUSB0:115200] half a line\n"
+              "[tcp|10.0.0.7:35000] Verified: fine\n");
+    EXPECT_EQ(a.LastFailure(), "");
+    EXPECT_EQ(b.LastFailure(),
+              "**Failed** Request stop download fail,Upgrade again after power on!");
+    b.StartJob();
+    EXPECT_EQ(b.LastFailure(), "") << "a new job starts without the old failure";
+}
+
+TEST(LinkOutputTest, JsonEventsNameTheirLinkAndOneLinkRunsNamesNone) {
+    CapturedStream out, err;
+    EventPrinter printer(OutputMode::kJson, out.get(), err.get(), false);
+    LinkOutput named(printer, OutputMode::kJson, "com|COM7:115200", nullptr, 0);
+    LinkOutput single(printer, OutputMode::kJson, "", nullptr, 0);
+    Report(named, "device version:");
+    Report(named, 14);
+    named.Say("**Failed** Verification: no", JsonObject("verify", named.Label()).Flag("ok", false));
+    Report(single, "Port is opened!\r\n");
+    single.Say("Waiting", JsonObject("waiting", single.Label()).Number("unit", 2));
+    EXPECT_EQ(out.Text(),
+              "{\"type\":\"text\",\"link\":\"com|COM7:115200\",\"text\":\"device version:\"}\n"
+              "{\"type\":\"progress\",\"link\":\"com|COM7:115200\",\"value\":14}\n"
+              "{\"type\":\"verify\",\"link\":\"com|COM7:115200\",\"ok\":false}\n"
+              "{\"type\":\"text\",\"text\":\"Port is opened!\\r\\n\"}\n"
+              "{\"type\":\"waiting\",\"unit\":2}\n");
+    EXPECT_EQ(named.LastFailure(), "**Failed** Verification: no");
+}
+
+// Keeps what the printer asked of it, in order.
+class RecordingArea : public StatusArea {
+  public:
+    void Erase() override { calls += "erase "; }
+    void Draw() override { calls += "draw "; }
+    std::string calls;
+};
+
+TEST(EventPrinterTest, StatusAreaMakesWayForEveryTextAndWaitsForTheLineEnd) {
+    CapturedStream out, err;
+    EventPrinter printer(OutputMode::kText, out.get(), err.get(), true);
+    RecordingArea area;
+    printer.SetStatusArea(&area);
+    Report(printer, "[a] Port is opened!\r\n");
+    printer.RefreshStatus();
+    Report(printer, "half");
+    printer.RefreshStatus();  // the line is open: not drawn over it
+    Report(printer, " done\n");
+    printer.Notice("zentrik-fw: stop requested");
+    printer.SetStatusArea(nullptr);
+    Report(printer, "Summary\n");
+    EXPECT_EQ(area.calls, "erase draw draw erase erase draw erase draw ");
+    EXPECT_EQ(out.Text(), "[a] Port is opened!\nhalf done\nSummary\n");
+    EXPECT_EQ(err.Text(), "zentrik-fw: stop requested\n") << "the single bar stays away";
+}
+
+TEST(LinkBarsTest, RedrawsEveryLinkInPlaceOnlyWhenSomethingChanged) {
+    CapturedStream err;
+    LinkBars bars(err.get(),
+                  {"com|/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00:115200",
+                   "tcp|10.0.0.7:35000"},
+                  80, true);
+    bars.SetPercent(0, 50);
+    bars.SetNote(1, "failed");
+    bars.Draw();
+    bars.Draw();  // nothing changed: nothing drawn
+    const std::string first = err.Text();
+    bars.SetPercent(1, 100);
+    bars.Draw();
+    bars.Erase();
+    const std::string all = err.Text();
+
+    const std::string lines =
+        "...UART_A50285BI-if00:115200 [############............]  50% 00:00 \n"
+        "tcp|10.0.0.7:35000           [........................]   0% 00:00 failed\n";
+    EXPECT_EQ(first, lines);
+    for (size_t start = 0, end; (end = first.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        EXPECT_LT(end - start, 80u) << "a line that fills the terminal would wrap";
+    }
+    // Up two lines and clear, in the same write as the new lines.
+    EXPECT_EQ(all.substr(first.size(), 7), "\x1b[2A\x1b[J");
+    EXPECT_NE(all.find("[########################] 100% 00:00 failed\n"), std::string::npos);
+    EXPECT_EQ(all.substr(all.size() - 7), "\x1b[2A\x1b[J");
+}
+
+TEST(LinkBarsTest, WithoutCursorControlAllLinksShareOneLine) {
+    CapturedStream err;
+    LinkBars bars(err.get(), {"a", "b", "c"}, 80, false);
+    bars.SetPercent(0, 40);
+    bars.SetNote(2, "finished");
+    bars.Draw();
+    bars.Leave();
+    EXPECT_EQ(err.Text(), "\r[ 40%] [  0%] [finished] \n");
+}
+
+TEST(ResultsFileTest, AppendsUnderOneHeaderAcrossRuns) {
+    testing::TempFolder folder;
+    const std::string path = folder.Path("results.csv");
+    UnitRecord record;
+    record.link = "com|/dev/ttyUSB0:115200";
+    record.unit = 1;
+    record.versionBefore = "KeloXX V4.0.05";
+    record.versionAfter = "KeloXX V4.0.06";
+    record.outcome = "finished";
+    for (int run = 0; run < 2; ++run) {
+        std::string error;
+        std::unique_ptr<ResultsFile> file = ResultsFile::Open(path, error);
+        ASSERT_TRUE(file) << error;
+        EXPECT_TRUE(file->Add(record));
+    }
+    std::string error;
+    EXPECT_FALSE(ResultsFile::Open(folder.Path("no-such-folder/results.csv"), error));
+    EXPECT_NE(error.find("no-such-folder"), std::string::npos);
+
+    const std::string text = testing::TempFolder::Read(path);
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) {
+        all.push_back(line);
+    }
+    ASSERT_EQ(all.size(), 3u) << text;
+    EXPECT_EQ(all[0], "time,link,unit,version_before,version_after,outcome,detail");
+    for (int i = 1; i < 3; ++i) {
+        // "YYYY-MM-DD HH:MM:SS," then the fields.
+        EXPECT_EQ(all[i].substr(19),
+                  ",com|/dev/ttyUSB0:115200,1,KeloXX V4.0.05,KeloXX V4.0.06,finished,");
+    }
 }
 
 }  // namespace

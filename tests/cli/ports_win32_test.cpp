@@ -62,6 +62,18 @@ TEST_F(PortsTest, ListsTheSerialDeviceMapInItsOwnOrder) {
     EXPECT_EQ(after.exitCode, 0);
     EXPECT_EQ(after.err, "");
     EXPECT_EQ(after.out, before.out + "COM3\r\nCOM256\r\nCOM10\r\nCOM3\r\nCOM7\r\n");
+
+    // The same ports for scripts: the COM name and the driver's name for it.
+    const ChildResult json = RunChild(ProgramPath("zentrik-fw"), {"ports", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.err, "");
+    EXPECT_NE(
+        json.out.find("{\"type\":\"port\",\"name\":\"COM256\",\"device\":\"zentrik-cli-c\"}\n"),
+        std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"type\":\"port\",\"name\":\"COM7\",\"device\":\"zentrik-cli-h\"}\n"),
+              std::string::npos)
+        << json.out;
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// What --version says: the tool, its version and the build it comes from.
+#pragma once
+
+#include <string>
+
+#include "cli/command_line.h"
+
+namespace zentrik::cli {
+
+// "zentrik-fw 4.0 (build 1a2b3c4d5e, Linux x86_64, GNU 12.2.0, Release)", one line.
+std::string VersionText(Tool tool);
+
+}  // namespace zentrik::cli

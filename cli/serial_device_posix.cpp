@@ -1,0 +1,26 @@
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "cli/serial_device.h"
+#include "comm/serial_device_path.h"
+
+namespace zentrik::cli {
+
+bool SerialDevicePresent(const std::string& name) {
+    struct stat info = {};
+    return stat(name.c_str(), &info) == 0;
+}
+
+std::string DeviceNameToOpen(const std::string& name) {
+    if (name.size() <= kDevicePathMax) {
+        return name;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(name.c_str(), resolved) == nullptr) {
+        return name;
+    }
+    return resolved;
+}
+
+}  // namespace zentrik::cli

@@ -1,0 +1,19 @@
+// --verify: whether the adapter runs the firmware file's version after the
+// update, both version numbers read by the same rule.
+#pragma once
+
+#include <string>
+
+#include "cli/firmware_facts.h"
+#include "engine/adapter_version.h"
+
+namespace zentrik::cli {
+
+struct VersionVerdict {
+    bool verified = false;
+    std::string line;  // for the person: "Verified: ..." or "**Failed** Verification: ..."
+};
+
+VersionVerdict JudgeVersion(const AdapterVersion& adapter, const FirmwareFacts& file);
+
+}  // namespace zentrik::cli

@@ -1,0 +1,28 @@
+#include "engine/adapter_version.h"
+
+#include "engine/adapter_query.h"
+#include "engine/hex_text.h"
+#include "engine/identification.h"
+
+namespace zentrik {
+
+AdapterVersion ReadAdapterVersion(Job& job, DeviceKind kind) {
+    AdapterVersion version;
+    const DeviceModel* row = FindDeviceModel(kind);
+    const ElmModel* model = row != nullptr ? row->elm : nullptr;
+    const char* query = model != nullptr ? model->versionQuery : "VTVERS\r";
+    QueryToPrompt(job.port, query, version.text, sizeof version.text);
+    CutEcho(version.text, query);
+    RemoveChar(version.text, '>');
+    if (model == nullptr) {
+        return version;
+    }
+    const ReplyHead* head = MatchHead(model->versionHeads, version.text, job.line);
+    if (head != nullptr) {
+        version.recognised = true;
+        version.number = VersionNumber(SkipPrefix(version.text, head->prefix, 255), row->xDigit);
+    }
+    return version;
+}
+
+}  // namespace zentrik
