@@ -24,8 +24,8 @@ struct Fault {
     int record = 0;      // > 0: only the download record with this 1-based index
     FaultAction action = FaultAction::Silence;
     int count = 1;  // matching commands still affected; kEveryTime = no limit
-    int skip = 0;   // matching commands let through untouched before the first hit
     int delayMs = 0;
+    int skip = 0;  // matching commands let through untouched before the first hit
 };
 
 // Parses "PREFIX[#RECORD][+SKIP]:ACTION[=VALUE][/COUNT]", for example
