@@ -1,6 +1,8 @@
 // The command channel's reply handling against an adapter whose every byte
 // comes from the fuzzer: each exchange and reply-reading call in turn, with
 // echo on and off, buffers of every size, and the late-reply note set or not.
+// The port never waits, so no time passes: limits are 0 (over at once) or
+// 1000 ms (never reached), and every run is repeatable.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } plan[6];
     for (int i = 0; i < calls; ++i) {
         plan[i] = {input.ConsumeIntegralInRange(0, 6), input.ConsumeIntegralInRange(1, 300),
-                   input.ConsumeIntegralInRange(0, 3),
+                   input.ConsumeBool() ? 0 : 1000,
                    input.ConsumeIntegralInRange(0, static_cast<int>(std::size(kCommands)) - 1),
                    input.ConsumeBool()};
     }
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Exactly the capacity the call is told, so a byte past it is caught.
         std::unique_ptr<char[]> reply(new char[static_cast<size_t>(call.capacity)]);
         std::memset(reply.get(), 'x', static_cast<size_t>(call.capacity));
-        port.lateReplyQuietMs = call.lateNote ? 1 : 0;
+        port.lateReplyQuietMs = call.lateNote ? 1000 : 0;
         const char* command = kCommands[call.command];
         int result = 0;
         switch (call.kind) {
@@ -112,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 result = result > 0 ? result - 1 : result;
                 break;
             default:
-                zentrik::Require(!(command[0] != '\0' && !zentrik::SendCommand(port, command, 1)));
+                // False too when the line would not go quiet after a late reply.
+                zentrik::SendCommand(port, command, call.limitMs);
                 continue;
         }
         if (call.kind == 3 || call.kind == 4 || call.kind == 5 || result >= 0 || reply[0] != 'x') {

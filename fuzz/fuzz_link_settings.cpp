@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the command line lets through, the engine reads.
     zentrik::Require(!check.ok || parsed.syntax == zentrik::LinkSyntax::kOk);
     zentrik::Require(check.ok || !check.reason.empty());
+    for (char c : check.reason) {
+        zentrik::Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
     if (check.ok && parsed.settings.kind == zentrik::LinkKind::kTcp) {
         zentrik::Require(parsed.settings.tcp.port >= 1 && parsed.settings.tcp.port <= 65535);
     }

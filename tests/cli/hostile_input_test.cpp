@@ -79,6 +79,15 @@ TEST(HostileArguments, FilesThatAreNoFirmware) {
         EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
         EXPECT_NE(result.err.find("FILE"), std::string::npos) << result.err;
     }
+    // A path with a line end and an escape sequence: named in one line, the
+    // terminal never told to do anything.
+    const ChildResult strange = Update("tcp|127.0.0.1:1", folder.Path("a\nb\x1b[2J.hex"));
+    EXPECT_EQ(strange.exitCode, 2);
+    ASSERT_FALSE(strange.err.empty());
+    EXPECT_EQ(strange.err.find('\n'), strange.err.size() - 1) << strange.err;
+    EXPECT_EQ(strange.err.find('\x1b'), std::string::npos) << strange.err;
+    EXPECT_NE(strange.err.find("a\\x0Ab\\x1B[2J.hex"), std::string::npos) << strange.err;
+
     // Files, but no firmware: the engine refuses them before asking the adapter.
     for (const std::string& path :
          {folder.Write("empty.hex", ""), folder.Write("short.hex", std::string(137, '0')),
