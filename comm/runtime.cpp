@@ -1,5 +1,7 @@
 #include "comm/runtime.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -160,8 +162,12 @@ int ByteQueue::Size() {
     return static_cast<int>(impl_->size);
 }
 
-int ReadWholeFile(const char* path, uint8_t*& buffer) {
+int ReadWholeFile(const char* path, uint8_t*& buffer, long largest) {
     buffer = nullptr;
+    struct stat info = {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > largest) {
+        return -1;
+    }
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return -1;
@@ -170,8 +176,9 @@ int ReadWholeFile(const char* path, uint8_t*& buffer) {
     if (std::fseek(file, 0, SEEK_END) == 0) {
         length = std::ftell(file);
     }
-    // Firmware files are small; anything past 2 GiB is not one.
-    if (length < 0 || length > 0x7FFFFFFFL || std::fseek(file, 0, SEEK_SET) != 0) {
+    // The file may have grown since it was looked at.
+    if (length < 0 || length > largest || length > 0x7FFFFFFFL ||
+        std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         return -1;
     }

@@ -93,8 +93,10 @@ class ByteQueue {
 // Creates one directory (its parent must exist). False also when it exists.
 bool MakeDirectory(const char* path);
 
-// Reads a whole file into a new buffer (released with delete[]). Returns the
-// length, or -1 with buffer set to null.
-int ReadWholeFile(const char* path, uint8_t*& buffer);
+// Reads a whole regular file into a new buffer (released with delete[]).
+// Returns the length, or -1 with buffer set to null: also for anything but a
+// regular file (opening a FIFO would wait for a writer) and for a file longer
+// than largest, which is refused before anything is allocated.
+int ReadWholeFile(const char* path, uint8_t*& buffer, long largest = 0x7FFFFFFFL);
 
 }  // namespace zentrik

@@ -47,8 +47,9 @@ bool Download(Job& job, FirmwareFamily family) {
 UpdateOutcome RunUpdateJob(Job& job, const char* firmwarePath) {
     job.Progress(1);
     FirmwareBuffer buffer;
-    // A file that cannot be read has a negative size.
-    const int size = ReadWholeFile(firmwarePath, buffer.data);
+    // A file that cannot be read, is not a regular file or is far too long
+    // for firmware has a negative size.
+    const int size = ReadWholeFile(firmwarePath, buffer.data, kLargestFirmwareSize);
     if (size < kMinimumFirmwareSize) {
         job.Text(kTextFileInvalid);
         return UpdateOutcome::kFailed;

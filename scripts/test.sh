@@ -21,9 +21,19 @@ cmake --preset native-test >/dev/null
 cmake --build --preset native-test
 ctest --preset native-test
 
-# clang builds the same tree warning-free too (its warnings differ from g++'s).
-cmake --preset native-clang-test >/dev/null
-cmake --build --preset native-clang-test
+# clang builds the same tree warning-free too (its warnings differ from g++'s),
+# with the address and undefined-behaviour sanitizers, and every native test
+# runs under them; the threaded tests (comm, engine, cli, sim) also run under
+# the thread sanitizer. Any report fails the test.
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan
+ctest --preset native-asan
+cmake --preset native-tsan >/dev/null
+cmake --build --preset native-tsan
+ctest --preset native-tsan
+
+# Every fuzz corpus replayed, then each target fuzzed for 30 s.
+fuzz/run.sh --check 30
 
 # The Windows tests that need an adapter on a COM port or TCP use the native
 # build's simulated adapter (ZENTRIK_NATIVE_BIN, set by the preset).

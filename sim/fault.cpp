@@ -57,6 +57,14 @@ bool ParseFault(const std::string& text, Fault& fault, std::string& error) {
     std::string target = text.substr(0, colon);
     std::string rest = text.substr(colon + 1);
 
+    size_t plus = target.rfind('+');
+    if (plus != std::string::npos) {
+        if (!ParseNumber(target.substr(plus + 1), 0, parsed.skip)) {
+            error = "the count after '+' must be a number from 0 in \"" + text + "\"";
+            return false;
+        }
+        target.erase(plus);
+    }
     size_t hash = target.rfind('#');
     if (hash != std::string::npos) {
         if (!ParseNumber(target.substr(hash + 1), 1, parsed.record)) {
@@ -116,9 +124,10 @@ bool ParseFault(const std::string& text, Fault& fault, std::string& error) {
 }
 
 const char* FaultSyntax() {
-    return "PREFIX[#RECORD]:ACTION[=VALUE][/COUNT]\n"
+    return "PREFIX[#RECORD][+SKIP]:ACTION[=VALUE][/COUNT]\n"
            "  PREFIX  commands that begin with it (empty: every command)\n"
            "  RECORD  only the download record with this number (1 = first)\n"
+           "  SKIP    matching commands let through before the first hit\n"
            "  ACTION  silence, garbage, reppack, repblock, err02, drop, delay=MS\n"
            "  VALUE   how many matching commands are hit (default 1, or all);\n"
            "          for delay the time in ms\n"

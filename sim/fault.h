@@ -25,10 +25,12 @@ struct Fault {
     FaultAction action = FaultAction::Silence;
     int count = 1;  // matching commands still affected; kEveryTime = no limit
     int delayMs = 0;
+    int skip = 0;  // matching commands let through untouched before the first hit
 };
 
-// Parses "PREFIX[#RECORD]:ACTION[=VALUE][/COUNT]", for example
-// "VTBL#3:reppack=4", "VTVERS:silence/all", "VTDLDT#2:delay=300", "ATI:drop".
+// Parses "PREFIX[#RECORD][+SKIP]:ACTION[=VALUE][/COUNT]", for example
+// "VTBL#3:reppack=4", "VTVERS:silence/all", "VTDLDT#2:delay=300", "ATI:drop",
+// "VTVERS+1:silence" (the second "VTVERS" and not the first).
 // VALUE is the delay in ms for delay and a count for the other actions
 // (drop takes none); COUNT is a number or "all". False with a reason in error.
 bool ParseFault(const std::string& text, Fault& fault, std::string& error);

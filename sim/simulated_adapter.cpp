@@ -224,6 +224,12 @@ int SimulatedAdapter::IgnoredBytes() {
     return ignoredBytes_;
 }
 
+bool SimulatedAdapter::FirstFaultTime(uint32_t& when) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    when = firstFaultMs_;
+    return faultFired_;
+}
+
 // Runs everything that has come due by now, earliest first; what it sends
 // is stamped with the time it was due.
 void SimulatedAdapter::Advance(uint32_t now) {
@@ -312,7 +318,15 @@ bool SimulatedAdapter::ApplyFault(int recordIndex) {
             continue;
         }
         const Fault*& slot = fault.action == FaultAction::Delay ? delaying : replacing;
+        if (slot == nullptr && fault.skip > 0) {
+            --fault.skip;
+            continue;
+        }
         if (slot == nullptr) {
+            if (!faultFired_) {
+                faultFired_ = true;
+                firstFaultMs_ = now_;
+            }
             slot = &fault;
             if (fault.count > 0) {
                 --fault.count;

@@ -91,6 +91,9 @@ class SimulatedAdapter {
     int AdapterRate();
     // Bytes that arrived at the wrong line speed and were lost.
     int IgnoredBytes();
+    // When a fault first hit a command (the time passed in with it); false
+    // while none has.
+    bool FirstFaultTime(uint32_t& when);
 
   private:
     struct Pending {
@@ -169,6 +172,8 @@ class SimulatedAdapter {
     bool lastWasLine11xx_ = false;
     int repeatedLines11xx_ = 0;  // 11xx: lines taken again right after themselves
     int completedUpdates_ = 0;
+    bool faultFired_ = false;
+    uint32_t firstFaultMs_ = 0;
 };
 
 }  // namespace zentrik::sim

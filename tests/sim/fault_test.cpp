@@ -22,6 +22,7 @@ TEST(FaultSyntax, ValidTexts) {
         FaultAction action;
         int count;
         int delayMs;
+        int skip = 0;
     };
     const Case cases[] = {
         {"VTBL#3:reppack=4", "VTBL", 3, FaultAction::RepPack, 4, 0},
@@ -33,6 +34,8 @@ TEST(FaultSyntax, ValidTexts) {
         {"VT DLBD 02:garbage", "VT DLBD 02", 0, FaultAction::Garbage, 1, 0},
         {":drop", "", 0, FaultAction::Drop, 1, 0},
         {"#2:repblock=2", "", 2, FaultAction::RepBlock, 2, 0},
+        {"VTVERS+1:silence", "VTVERS", 0, FaultAction::Silence, 1, 0, 1},
+        {"VTBL#4+2:garbage/all", "VTBL", 4, FaultAction::Garbage, kEveryTime, 0, 2},
     };
     for (const Case& c : cases) {
         Fault fault;
@@ -43,6 +46,7 @@ TEST(FaultSyntax, ValidTexts) {
         EXPECT_EQ(fault.action, c.action) << c.text;
         EXPECT_EQ(fault.count, c.count) << c.text;
         EXPECT_EQ(fault.delayMs, c.delayMs) << c.text;
+        EXPECT_EQ(fault.skip, c.skip) << c.text;
     }
 }
 
@@ -52,6 +56,7 @@ TEST(FaultSyntax, InvalidTextsSayWhy) {
         "VTBL#0:reppack",  "VTBL#x:reppack", "VTBL#-1:reppack", "ATI:delay",
         "ATI:delay=soon",  "ATI:delay=-5",   "ATI:drop=2",      "ATI:silence=0",
         "ATI:silence=1.5", "ATI:silence/",   "ATI:garbage/0",   "ATI:silence=99999999999",
+        "ATI+:silence",    "ATI+x:silence",
     };
     for (const char* text : cases) {
         Fault fault;
@@ -82,6 +87,19 @@ TEST(Faults, SilenceHitsAsManyCommandsAsCounted) {
         EXPECT_EQ(driver.Command("ATI"), "");
     }
     EXPECT_EQ(driver.adapter.Commands().size(), 9u) << "withheld answers, commands still seen";
+}
+
+TEST(Faults, SkippedCommandsAreAnsweredAndTheFirstHitIsTimed) {
+    AdapterConfig config = ConfigForKind(0);
+    config.faults = {Parsed("VTVERS+2:silence")};
+    AdapterDriver driver(config);
+    uint32_t when = 0;
+    EXPECT_NE(driver.Command("VTVERS"), "");
+    EXPECT_NE(driver.Command("VTVERS"), "");
+    EXPECT_FALSE(driver.adapter.FirstFaultTime(when));
+    EXPECT_EQ(driver.Command("VTVERS"), "");
+    EXPECT_TRUE(driver.adapter.FirstFaultTime(when));
+    EXPECT_NE(driver.Command("VTVERS"), "");
 }
 
 TEST(Faults, SilencedCommandIsNotActedOn) {
