@@ -2,33 +2,41 @@
 
 namespace zentrik::cli {
 
-void WriteJsonString(std::FILE* out, const char* text) {
-    std::fputc('"', out);
+void AppendJsonString(std::string& out, const char* text) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
         switch (c) {
             case '"':
-                std::fputs("\\\"", out);
+                out += "\\\"";
                 break;
             case '\\':
-                std::fputs("\\\\", out);
+                out += "\\\\";
                 break;
             case '\r':
-                std::fputs("\\r", out);
+                out += "\\r";
                 break;
             case '\n':
-                std::fputs("\\n", out);
+                out += "\\n";
                 break;
             default:
                 if (c < 0x20 || c >= 0x7F) {
-                    std::fprintf(out, "\\u%04x", c);
+                    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    out.append(escaped, sizeof escaped);
                 } else {
-                    std::fputc(c, out);
+                    out += static_cast<char>(c);
                 }
                 break;
         }
     }
-    std::fputc('"', out);
+    out += '"';
+}
+
+void WriteJsonString(std::FILE* out, const char* text) {
+    std::string json;
+    AppendJsonString(json, text);
+    std::fwrite(json.data(), 1, json.size(), out);
 }
 
 }  // namespace zentrik::cli
