@@ -236,8 +236,10 @@ int SerialPort::SendSome(const unsigned char* bytes, int count, int waitMs) {
         device.Transfer(false, const_cast<unsigned char*>(bytes), static_cast<DWORD>(count)));
 }
 
+// Both queues are emptied. No transfer is ever pending between calls, so
+// there is none to abort (under Wine each abort flag costs a flush of its own).
 void SerialPort::PurgeDevice() {
-    ::PurgeComm(device_->handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    ::PurgeComm(device_->handle, PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
 int SerialPort::DriverPending() {

@@ -5,7 +5,7 @@
 # Does nothing when everything is already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format git libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libcli11-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb)
+          libcli11-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb strace)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
