@@ -17,7 +17,8 @@
 #
 # RECORDS (default 4000) sets the records per measured update; FAMILIES
 # (line 33x 11xx) and ROWS (native-pty native-tcp wine-com wine-tcp) narrow
-# sections 1 and 2.
+# sections 1 and 2, SECTIONS (1 3 4 5) picks sections; PACED_RECORDS (1000)
+# and TURNAROUND_US (1000) set section 4's updates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -118,9 +119,21 @@ adapter_options() {  # FAMILY RECORDS
     esac
 }
 
-# Firmware files, and the commands the updater sends for their records (for
-# the bare loop, which talks to the boot loader directly).
-for family in "${families[@]}"; do
+sections=" ${SECTIONS:-1 3 4 5} "
+want() { [[ $sections == *" $1 "* ]]; }
+
+# record_commands OPENER PREFIX: from the commands an adapter logged, the one
+# that opens the download (if any) and those that carry records, for the
+# bare loop, which talks to the boot loader directly.
+record_commands() {
+    if [ -n "$1" ]; then
+        grep -m1 -x "$1" "$work/commands" || true
+    fi
+    grep "^$2" "$work/commands" | grep -v -x "${1:-#}" || true
+}
+
+# Firmware files, and the commands the updater sends for their records.
+want 1 && for family in "${families[@]}"; do
     for n in $baseline_records $records; do
         file=$work/$family-$n.hex
         "$nb/zentrik-adapter-sim" --write-firmware "$file" --model "${model[$family]}" --records "$n"
@@ -128,10 +141,7 @@ for family in "${families[@]}"; do
         start_adapter pty --verbose $(adapter_options "$family" "$n") 2>"$work/commands"
         "$nb/zentrik-fw" update --json --link "$link" "$file" >/dev/null || true
         stop_adapter
-        {
-            [ -n "${opener[$family]}" ] && grep -m1 -x "${opener[$family]}" "$work/commands"
-            grep "^${record_command[$family]}" "$work/commands" | grep -v -x "${opener[$family]:-#}"
-        } >"$work/$family-$n.commands"
+        record_commands "${opener[$family]}" "${record_command[$family]}" >"$work/$family-$n.commands"
     done
 done
 
@@ -141,6 +151,7 @@ per_record() {  # BIG SMALL COUNT_BIG COUNT_SMALL
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 lines_of() { wc -l <"$1"; }
 
+want 1 && {
 echo
 echo "1-2. System calls and processor time per record ($records records against $baseline_records; JSON into a pipe)"
 printf '%-5s %-14s %8s %8s %6s %7s | %9s %9s %6s %7s\n' family link updater bare ratio target \
@@ -208,6 +219,9 @@ for family in "${families[@]}"; do
     done
 done
 
+}
+
+want 3 && {
 echo
 echo "3. A link lost at a middle record: from the last progress line to the end of the job (target: within 1 s)"
 lost_link() {  # ROW
@@ -233,6 +247,71 @@ for row in native-pty native-tcp wine-com wine-tcp; do
     lost_link "$row"
 done
 
+}
+
+want 4 && {
+echo
+paced_records=${PACED_RECORDS:-1000}
+turnaround_us=${TURNAROUND_US:-1000}
+echo "4. Paced adapter (bytes at the line's rate, replies ${turnaround_us} us after each command): the"
+echo "   download's records, $paced_records of them, against the protocol's bound (their wire times and turnarounds)"
+echo "   Each cell: bound/wall over all records, then with every gap between a reply and the next"
+echo "   command at the median gap (shown), which leaves out the stalls of a machine others share."
+printf '%-5s %8s %30s %30s %7s\n' family baud "updater: all, typical (gap)" "bare loop: all, typical (gap)" \
+    target
+declare -A paced_model=([line]=Kelo03 [33x]=BXQ3422 [11xx]=BXQ1103)
+declare -A paced_opener=([line]=VTUPDT03 [33x]=VTDLBXQ3422 [11xx]=)
+# efficiency LOG PREFIX: over the exchanges whose command begins with PREFIX,
+# the bound over the wall time, and the same with every gap between a reply
+# and the next command at the median gap: on a machine that others share,
+# a few stalls of tens of ms (other programs' turns) weigh more than the
+# updater does.
+efficiency() {
+    local median
+    median=$(awk -v prefix="$2" 'index($6, prefix) == 1 { if (n++) print $1 - last; last = $4 }' "$1" |
+        sort -n | awk '{ gap[NR] = $1 } END { print NR ? gap[int((NR + 1) / 2)] : 0 }')
+    awk -v prefix="$2" -v t="$turnaround_us" -v median="$median" '
+        index($6, prefix) == 1 {
+            if (!n) { first = $1 }
+            last = $4; n++
+            bound += ($2 + $3) * 1e10 / $5 + t * 1000
+        }
+        END {
+            wall = last - first
+            if (n < 2 || wall <= 0) { print "no records"; exit }
+            printf "%6.2f%% %6.2f%% (+%4.0f us)", 100 * bound / wall,
+                100 * bound / (bound + (n - 1) * median), median / 1000
+        }' "$1"
+}
+for family in "${families[@]}"; do
+    file=$work/paced-$family.hex
+    "$nb/zentrik-adapter-sim" --write-firmware "$file" --model "${paced_model[$family]}" \
+        --records "$paced_records"
+    options="--model ${paced_model[$family]} --restart-ms 50 --restart-11xx-ms 50"
+    [ "$family" = 11xx ] && options="$options --lines $paced_records"
+    for baud in 115200 2000000; do
+        # shellcheck disable=SC2086
+        start_adapter pty --verbose --baud $baud --pace "$turnaround_us" --pace-log "$work/paced.log" \
+            $options 2>"$work/commands"
+        "$nb/zentrik-fw" update --json --link "${link%:*}:$baud" "$file" | cat >/dev/null || true
+        stop_adapter
+        updater=$(efficiency "$work/paced.log" "${record_command[$family]}")
+        record_commands "${paced_opener[$family]}" "${record_command[$family]}" >"$work/paced.commands"
+        # shellcheck disable=SC2086
+        start_adapter pty --state boot --baud $baud --pace "$turnaround_us" --pace-log "$work/paced.log" \
+            $options
+        "$nb/zentrik-bare-exchange" "${link%:*}:$baud" "$work/paced.commands" | cat >/dev/null || true
+        stop_adapter
+        bare=$(efficiency "$work/paced.log" "${record_command[$family]}")
+        target=">=99%"
+        [ $baud = 2000000 ] && target=">=95%"
+        printf '%-5s %8s %30s %30s %7s\n' "$family" "$baud" "$updater" "$bare" "$target"
+    done
+done
+
+}
+
+want 5 && {
 echo
 echo "5. Silent waits, parsers, the engine, a 64 MiB file"
 for row in native-pty native-tcp wine-com wine-tcp; do
@@ -263,3 +342,4 @@ update_kb=$(awk '$1 == "cpu_s" { print $4 }' "$work/measure")
 inspect_kb=$(awk '$1 == "cpu_s" { print $4 }' "$work/measure")
 printf '64 MiB file (%d KiB): update %d KiB resident, inspect %d KiB; target <= %d KiB (its size + 8 MiB)\n' \
     "$size_kb" "$update_kb" "$inspect_kb" $((size_kb + 8192))
+}
