@@ -9,25 +9,36 @@ namespace zentrik::cli {
 namespace {
 
 // {"type":"TYPE", and "link":"LINK", when there is one.
-std::string JsonEventHead(const char* type, const char* link) {
-    std::string head = std::string("{\"type\":\"") + type + "\",";
+void AppendJsonEventHead(std::string& line, const char* type, const char* link) {
+    line += "{\"type\":\"";
+    line += type;
+    line += "\",";
     if (link != nullptr) {
-        head += "\"link\":";
-        AppendJsonString(head, link);
-        head += ',';
+        line += "\"link\":";
+        AppendJsonString(line, link);
+        line += ',';
     }
-    return head;
 }
 
 }  // namespace
 
 EventPrinter::EventPrinter(OutputMode mode, std::FILE* out, std::FILE* err, bool showBar)
     : mode_(mode),
+      outStream_(out),
+      errStream_(err),
+      out_(outStream_),
+      err_(errStream_),
+      showBar_(showBar && mode == OutputMode::kText),
+      startMs_(TickCountMs()) {}
+
+EventPrinter::EventPrinter(OutputMode mode, OutputSink& out, OutputSink& err, bool showBar)
+    : mode_(mode),
+      outStream_(nullptr),
+      errStream_(nullptr),
       out_(out),
       err_(err),
       showBar_(showBar && mode == OutputMode::kText),
-      startMs_(TickCountMs()),
-      bar_(err) {}
+      startMs_(TickCountMs()) {}
 
 void EventPrinter::Callback(void* userData, int kind, intptr_t value) {
     auto* self = static_cast<EventPrinter*>(userData);
@@ -39,42 +50,50 @@ void EventPrinter::Callback(void* userData, int kind, intptr_t value) {
     }
 }
 
+void EventPrinter::Flush(OutputSink& sink, std::string& buffer) {
+    if (!buffer.empty()) {
+        sink.Write(buffer.data(), buffer.size());
+        buffer.clear();
+    }
+}
+
 void EventPrinter::Text(const char* text, const char* link) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (mode_ == OutputMode::kJson) {
-        std::string line = JsonEventHead("text", link) + "\"text\":";
-        AppendJsonString(line, text);
-        line += "}\n";
-        std::fwrite(line.data(), 1, line.size(), out_);
-        std::fflush(out_);
+        AppendJsonEventHead(line_, "text", link);
+        line_ += "\"text\":";
+        AppendJsonString(line_, text);
+        line_ += "}\n";
+        Flush(out_, line_);
         return;
     }
+    // The bar shares the terminal with the texts: it steps aside while the
+    // text is written, and comes back when the line is complete.
     HideBar();
-    atLineStart_ = WriteTerminalText(out_, text, atLineStart_);
-    std::fflush(out_);
+    atLineStart_ = AppendTerminalText(line_, text, atLineStart_, kLineEnd);
+    Flush(out_, line_);
     ShowBarAgain();
 }
 
 void EventPrinter::Progress(int percent, const char* link) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (mode_ == OutputMode::kJson) {
-        const std::string line =
-            JsonEventHead("progress", link) + "\"value\":" + std::to_string(percent) + "}\n";
-        std::fwrite(line.data(), 1, line.size(), out_);
-        std::fflush(out_);
+        AppendJsonEventHead(line_, "progress", link);
+        char value[32];
+        std::snprintf(value, sizeof value, "\"value\":%d}\n", percent);
+        line_ += value;
+        Flush(out_, line_);
         return;
     }
-    // The bar shares the terminal with the texts: it waits while a line is
-    // half written.
     percent_ = percent;
     ShowBarAgain();
 }
 
 void EventPrinter::Object(const std::string& object) {
     std::lock_guard<std::mutex> hold(mutex_);
-    const std::string line = object + "\n";
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    line_ += object;
+    line_ += '\n';
+    Flush(out_, line_);
 }
 
 void EventPrinter::SetStatusArea(StatusArea* area) {
@@ -89,17 +108,26 @@ void EventPrinter::RefreshStatus() {
 
 void EventPrinter::Notice(const char* line) {
     std::lock_guard<std::mutex> hold(mutex_);
-    HideBar();
-    std::fprintf(err_, "%s\n", line);
-    std::fflush(err_);
+    // Blanking the bar, the notice and the bar again go out as one piece.
+    if (area_ != nullptr) {
+        area_->Erase();
+    } else if (showBar_) {
+        bar_.AppendErase(barLine_);
+    }
+    barLine_ += line;
+    barLine_ += kLineEnd;
+    if (area_ != nullptr) {
+        Flush(err_, barLine_);
+    }
     ShowBarAgain();
 }
 
 void EventPrinter::Finish() {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (showBar_ && atLineStart_ && percent_ >= 0) {
-        bar_.Show(percent_, TickCountMs() - startMs_);
-        bar_.Finish();
+    if (area_ == nullptr && showBar_ && atLineStart_ && percent_ >= 0) {
+        bar_.AppendShow(barLine_, percent_, TickCountMs() - startMs_);
+        bar_.AppendFinish(barLine_, kLineEnd);
+        Flush(err_, barLine_);
     }
 }
 
@@ -107,7 +135,8 @@ void EventPrinter::HideBar() {
     if (area_ != nullptr) {
         area_->Erase();
     } else if (showBar_) {
-        bar_.Erase();
+        bar_.AppendErase(barLine_);
+        Flush(err_, barLine_);
     }
 }
 
@@ -116,9 +145,12 @@ void EventPrinter::ShowBarAgain() {
         if (atLineStart_) {
             area_->Draw();
         }
-    } else if (showBar_ && atLineStart_ && percent_ >= 0) {
-        bar_.Show(percent_, TickCountMs() - startMs_);
+        return;
     }
+    if (showBar_ && atLineStart_ && percent_ >= 0) {
+        bar_.AppendShow(barLine_, percent_, TickCountMs() - startMs_);
+    }
+    Flush(err_, barLine_);
 }
 
 }  // namespace zentrik::cli

@@ -1,5 +1,6 @@
 // Receives the engine's reports and shows them: as JSON lines or as plain
-// text with an optional progress bar.
+// text with an optional progress bar (or the bars of several links). Each
+// report reaches its output in one write.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "cli/progress_bar.h"
 #include "cli/status_area.h"
+#include "cli/terminal.h"
 
 namespace zentrik::cli {
 
@@ -18,6 +20,8 @@ class EventPrinter {
   public:
     // Texts and JSON go to out; the bar (when showBar) and notices to err.
     EventPrinter(OutputMode mode, std::FILE* out, std::FILE* err, bool showBar);
+    // The same, into sinks of the caller's (which must outlive the printer).
+    EventPrinter(OutputMode mode, OutputSink& out, OutputSink& err, bool showBar);
 
     // The EngineCallback; userData is the EventPrinter.
     static void Callback(void* userData, int kind, intptr_t value);
@@ -38,19 +42,29 @@ class EventPrinter {
     void Finish();
 
   private:
+    // Takes the bar or the area off the screen before a text.
     void HideBar();
+    // Draws the bar or the area again when it may show (not while a text
+    // line is half written).
     void ShowBarAgain();
+    // Writes what buffer holds as one piece, then empties it (keeping its
+    // room, so that no report allocates).
+    static void Flush(OutputSink& sink, std::string& buffer);
 
     std::mutex mutex_;
     const OutputMode mode_;
-    std::FILE* const out_;
-    std::FILE* const err_;
+    StreamSink outStream_;
+    StreamSink errStream_;
+    OutputSink& out_;
+    OutputSink& err_;
     const bool showBar_;
     const uint32_t startMs_;
     ProgressBar bar_;
     StatusArea* area_ = nullptr;
     bool atLineStart_ = true;
-    int percent_ = -1;  // last progress reported; -1 before any
+    int percent_ = -1;     // last progress reported; -1 before any
+    std::string line_;     // the report being composed for out
+    std::string barLine_;  // the same for err
 };
 
 }  // namespace zentrik::cli

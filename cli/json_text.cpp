@@ -4,13 +4,8 @@
 
 namespace zentrik::cli {
 
-void WriteJsonString(std::FILE* out, const char* text) {
-    std::string json;
-    AppendJsonString(json, text);
-    std::fwrite(json.data(), 1, json.size(), out);
-}
-
 void AppendJsonString(std::string& out, const char* text) {
+    static const char kHex[] = "0123456789abcdef";
     out += '"';
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
@@ -29,9 +24,8 @@ void AppendJsonString(std::string& out, const char* text) {
                 break;
             default:
                 if (c < 0x20 || c >= 0x7F) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
+                    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    out.append(escaped, sizeof escaped);
                 } else {
                     out += static_cast<char>(c);
                 }
@@ -39,6 +33,12 @@ void AppendJsonString(std::string& out, const char* text) {
         }
     }
     out += '"';
+}
+
+void WriteJsonString(std::FILE* out, const char* text) {
+    std::string json;
+    AppendJsonString(json, text);
+    std::fwrite(json.data(), 1, json.size(), out);
 }
 
 }  // namespace zentrik::cli

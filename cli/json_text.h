@@ -8,8 +8,11 @@
 
 namespace zentrik::cli {
 
-// Writes text as a quoted JSON string. A byte of 0x80 or above becomes
+// Appends text as a quoted JSON string. A byte of 0x80 or above becomes
 // \u00XX, so a reader that maps code points back to bytes gets the exact text.
+void AppendJsonString(std::string& out, const char* text);
+
+// The same, written to a stream.
 void WriteJsonString(std::FILE* out, const char* text);
 // The same, appended to out.
 void AppendJsonString(std::string& out, const char* text);

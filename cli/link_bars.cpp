@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/elapsed_text.h"
+#include "cli/terminal.h"
 #include "comm/runtime.h"
 
 namespace zentrik::cli {
@@ -116,8 +117,7 @@ void LinkBars::Erase() {
     std::lock_guard<std::mutex> hold(mutex_);
     const std::string text = ErasingText();
     if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), err_);
-        std::fflush(err_);
+        StreamSink(err_).Write(text.data(), text.size());
     }
     shown_.clear();
 }
@@ -130,8 +130,7 @@ void LinkBars::Draw() {
     }
     // Erasing and drawing in one write keeps the screen from flickering.
     const std::string text = ErasingText() + drawn;
-    std::fwrite(text.data(), 1, text.size(), err_);
-    std::fflush(err_);
+    StreamSink(err_).Write(text.data(), text.size());
     shown_ = drawn;
 }
 

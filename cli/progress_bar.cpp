@@ -1,5 +1,7 @@
 #include "cli/progress_bar.h"
 
+#include <cstdio>
+
 namespace zentrik::cli {
 namespace {
 
@@ -9,7 +11,7 @@ constexpr int kLineWidth = kBarWidth + 24;
 
 }  // namespace
 
-void ProgressBar::Show(int percent, uint32_t elapsedMs) {
+bool ProgressBar::AppendShow(std::string& out, int percent, uint32_t elapsedMs) {
     if (percent < 0) {
         percent = 0;
     } else if (percent > 100) {
@@ -17,7 +19,7 @@ void ProgressBar::Show(int percent, uint32_t elapsedMs) {
     }
     const uint32_t seconds = elapsedMs / 1000;
     if (visible_ && percent == percent_ && seconds == seconds_) {
-        return;
+        return false;
     }
     percent_ = percent;
     seconds_ = seconds;
@@ -31,30 +33,31 @@ void ProgressBar::Show(int percent, uint32_t elapsedMs) {
     const unsigned long hours = seconds / 3600;
     const unsigned long minutes = seconds / 60 % 60;
     const unsigned long secs = seconds % 60;
-    if (hours > 0) {
-        std::fprintf(out_, "\r[%s] %3d%%  %lu:%02lu:%02lu", bar, percent, hours, minutes, secs);
-    } else {
-        std::fprintf(out_, "\r[%s] %3d%%  %02lu:%02lu", bar, percent, minutes, secs);
-    }
-    std::fflush(out_);
+    char line[kLineWidth + 16];
+    int length = hours > 0 ? std::snprintf(line, sizeof line, "\r[%s] %3d%%  %lu:%02lu:%02lu", bar,
+                                           percent, hours, minutes, secs)
+                           : std::snprintf(line, sizeof line, "\r[%s] %3d%%  %02lu:%02lu", bar,
+                                           percent, minutes, secs);
+    out.append(line, static_cast<size_t>(length));
     visible_ = true;
+    return true;
 }
 
-void ProgressBar::Erase() {
+void ProgressBar::AppendErase(std::string& out) {
     if (!visible_) {
         return;
     }
-    std::fprintf(out_, "\r%*s\r", kLineWidth, "");
-    std::fflush(out_);
+    out += '\r';
+    out.append(kLineWidth, ' ');
+    out += '\r';
     visible_ = false;
 }
 
-void ProgressBar::Finish() {
+void ProgressBar::AppendFinish(std::string& out, const char* lineEnd) {
     if (!visible_) {
         return;
     }
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    out += lineEnd;
     visible_ = false;
 }
 

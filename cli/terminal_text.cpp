@@ -2,7 +2,8 @@
 
 namespace zentrik::cli {
 
-bool WriteTerminalText(std::FILE* out, const char* text, bool atLineStart) {
+bool AppendTerminalText(std::string& out, const char* text, bool atLineStart, const char* lineEnd) {
+    static const char kHex[] = "0123456789ABCDEF";
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
         // A window shows a carriage return on its own as nothing, and a
@@ -11,14 +12,15 @@ bool WriteTerminalText(std::FILE* out, const char* text, bool atLineStart) {
             continue;
         }
         if (c == '\n') {
-            std::fputc('\n', out);
+            out += lineEnd;
             atLineStart = true;
             continue;
         }
         if (c < 0x20 || c >= 0x7F) {
-            std::fprintf(out, "\\x%02X", c);
+            const char shown[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            out.append(shown, sizeof shown);
         } else {
-            std::fputc(c, out);
+            out += static_cast<char>(c);
         }
         atLineStart = false;
     }

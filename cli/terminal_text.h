@@ -4,14 +4,14 @@
 // text comes from the adapter, so it is not trusted.
 #pragma once
 
-#include <cstdio>
+#include <string>
 
 namespace zentrik::cli {
 
-// Writes text; '\n' ends a line ("\r\n" too), a '\r' of its own is left
-// out (replies from the adapter end in "\r\r" before the engine's "\r\n").
-// Returns true when the output now stands at the start of a line, or
-// atLineStart when text is empty.
-bool WriteTerminalText(std::FILE* out, const char* text, bool atLineStart);
+// Appends text; '\n' ends a line ("\r\n" too) and becomes lineEnd, a '\r'
+// of its own is left out (replies from the adapter end in "\r\r" before the
+// engine's "\r\n"). Returns true when the output now stands at the start of
+// a line, or atLineStart when text is empty.
+bool AppendTerminalText(std::string& out, const char* text, bool atLineStart, const char* lineEnd);
 
 }  // namespace zentrik::cli

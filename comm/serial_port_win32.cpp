@@ -1,6 +1,9 @@
-// SerialPort on Windows: a COM device opened for overlapped I/O. On a silent
-// line a read request for one byte sleeps in the driver until a byte comes or
-// the time is up, so waiting costs no processor time.
+// SerialPort on Windows: a COM device with plain (not overlapped) transfers
+// whose wait is the driver's own time-out, set per call. A read of one byte
+// sleeps in the driver until a byte comes or the time is up, so waiting costs
+// no processor time; what has come with it is then taken in one more read.
+// Overlapped requests would do the same through more system calls: under
+// Wine each one goes to the Wine server and back several times.
 #include <windows.h>
 
 #include <mutex>
@@ -14,6 +17,11 @@ namespace zentrik {
 namespace {
 
 constexpr DWORD kDriverQueue = 65536;
+// Longer waits are read in slices of this length, with a look at the device
+// after each silent one: Wine reads a hung-up line as silence (spinning in
+// the read until its time-out), and the link must be seen lost well within
+// a second.
+constexpr int kReadSliceMs = 250;
 
 // Raw 8N1 at the given rate: binary, no parity, no flow control of any kind,
 // DTR and RTS held off, nothing replaced or dropped. Every field but the
@@ -35,13 +43,26 @@ void FillLineSettings(DCB& dcb, DWORD rate) {
     dcb.XoffChar = 0x19;
 }
 
-// How a read request ends: at once with whatever the driver holds, or only
-// when at least the requested bytes have come (cancelled at the deadline).
-// Writes have no driver time-out either way.
-COMMTIMEOUTS TimeOuts(bool immediate) {
-    COMMTIMEOUTS timeOuts{};
-    timeOuts.ReadIntervalTimeout = immediate ? MAXDWORD : 0;
-    return timeOuts;
+// Reads with a wait of 0 end at once with what the driver holds; others when
+// the requested bytes have come or after waitMs.
+void SetReadWait(COMMTIMEOUTS& timeOuts, int waitMs) {
+    timeOuts.ReadIntervalTimeout = waitMs > 0 ? 0 : MAXDWORD;
+    timeOuts.ReadTotalTimeoutMultiplier = 0;
+    timeOuts.ReadTotalTimeoutConstant = waitMs > 0 ? static_cast<DWORD>(waitMs) : 0;
+}
+
+// A write time-out of 0 would mean none at all: the shortest is 1 ms.
+void SetWriteWait(COMMTIMEOUTS& timeOuts, int waitMs) {
+    timeOuts.WriteTotalTimeoutMultiplier = 0;
+    timeOuts.WriteTotalTimeoutConstant = waitMs > 0 ? static_cast<DWORD>(waitMs) : 1;
+}
+
+bool SameTimeOuts(const COMMTIMEOUTS& a, const COMMTIMEOUTS& b) {
+    return a.ReadIntervalTimeout == b.ReadIntervalTimeout &&
+           a.ReadTotalTimeoutMultiplier == b.ReadTotalTimeoutMultiplier &&
+           a.ReadTotalTimeoutConstant == b.ReadTotalTimeoutConstant &&
+           a.WriteTotalTimeoutMultiplier == b.WriteTotalTimeoutMultiplier &&
+           a.WriteTotalTimeoutConstant == b.WriteTotalTimeoutConstant;
 }
 
 OpenFailure FailureOfCreate(DWORD error) {
@@ -85,60 +106,38 @@ OpenDevices& TheOpenDevices() {
 
 struct SerialPort::Device {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    HANDLE event = nullptr;      // manual reset, shared by every request
-    bool immediateReads = true;  // the read time-outs the driver has now
-    std::string path;            // claimed in TheOpenDevices while open
+    COMMTIMEOUTS timeOuts{};  // what the driver has now
+    std::string path;         // claimed in TheOpenDevices while open
 
     ~Device() {
         if (handle != INVALID_HANDLE_VALUE) {
             ::CloseHandle(handle);
-        }
-        if (event != nullptr) {
-            ::CloseHandle(event);
         }
         if (!path.empty()) {
             TheOpenDevices().Release(path);
         }
     }
 
-    // One overlapped request; the bytes it moved, or -1 on failure. A request
-    // still running after waitMs is cancelled, and its end awaited, so that
-    // the driver is done with the OVERLAPPED before it goes out of scope.
-    long Transfer(bool reading, void* data, DWORD size, DWORD waitMs) {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = event;
-        DWORD moved = 0;
-        BOOL done = reading ? ::ReadFile(handle, data, size, &moved, &overlapped)
-                            : ::WriteFile(handle, data, size, &moved, &overlapped);
-        if (done) {
-            return static_cast<long>(moved);
+    // Hands the driver new time-outs only when they differ from its own:
+    // the same waits, call after call, cost nothing extra.
+    bool UseTimeOuts(const COMMTIMEOUTS& wanted) {
+        if (SameTimeOuts(wanted, timeOuts)) {
+            return true;
         }
-        if (::GetLastError() != ERROR_IO_PENDING) {
-            return -1;
+        COMMTIMEOUTS copy = wanted;
+        if (!::SetCommTimeouts(handle, &copy)) {
+            return false;
         }
-        DWORD waited = ::WaitForSingleObject(event, waitMs);
-        if (waited != WAIT_OBJECT_0) {
-            ::CancelIo(handle);
-        }
-        if (!::GetOverlappedResult(handle, &overlapped, &moved, TRUE) &&
-            ::GetLastError() != ERROR_OPERATION_ABORTED) {
-            return -1;
-        }
-        if (waited != WAIT_OBJECT_0 && waited != WAIT_TIMEOUT) {
-            return -1;
-        }
-        return static_cast<long>(moved);
+        timeOuts = wanted;
+        return true;
     }
 
-    bool SetReadMode(bool immediate) {
-        if (immediate != immediateReads) {
-            COMMTIMEOUTS timeOuts = TimeOuts(immediate);
-            if (!::SetCommTimeouts(handle, &timeOuts)) {
-                return false;
-            }
-            immediateReads = immediate;
-        }
-        return true;
+    // One request; the bytes it moved within the driver's time-out, or -1.
+    long Transfer(bool reading, void* data, DWORD size) {
+        DWORD moved = 0;
+        BOOL done = reading ? ::ReadFile(handle, data, size, &moved, nullptr)
+                            : ::WriteFile(handle, data, size, &moved, nullptr);
+        return done ? static_cast<long>(moved) : -1;
     }
 
     // Bytes the driver holds, or -1 when the device fails.
@@ -164,24 +163,23 @@ OpenFailure SerialPort::OpenDevice(const std::string& path) {
     std::unique_ptr<Device, DeviceDeleter> device(new Device);
     device->path = path;
     device->handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                                   OPEN_EXISTING, 0, nullptr);
     if (device->handle == INVALID_HANDLE_VALUE) {
         return FailureOfCreate(::GetLastError());
     }
-    COMMTIMEOUTS timeOuts = TimeOuts(true);
+    // Reads end at once and writes have no time-out until a transfer sets its own.
+    COMMTIMEOUTS timeOuts{};
+    timeOuts.ReadIntervalTimeout = MAXDWORD;
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!::SetupComm(device->handle, kDriverQueue, kDriverQueue) ||
         !::SetCommTimeouts(device->handle, &timeOuts) || !::GetCommState(device->handle, &dcb)) {
         return OpenFailure::kLineRefused;
     }
+    device->timeOuts = timeOuts;
     FillLineSettings(dcb, static_cast<DWORD>(baud_));
     if (!::SetCommState(device->handle, &dcb)) {
         return OpenFailure::kLineRefused;
-    }
-    device->event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (device->event == nullptr) {
-        return OpenFailure::kSystemRefused;
     }
     device_ = std::move(device);
     return OpenFailure::kNone;
@@ -192,35 +190,56 @@ void SerialPort::CloseDevice() {
     received_.Clear();
 }
 
-// Bytes already in the driver come in one block; on a silent line a one-byte
-// request sleeps until the first byte comes.
+// On a silent line a one-byte read sleeps in the driver until the first byte
+// comes; the bytes that came with it follow in one more read, which ends at
+// once since the driver holds them.
 bool SerialPort::Fill(int waitMs) {
     Device& device = *device_;
-    const long queued = device.DriverQueue();
-    if (queued < 0) {
+    COMMTIMEOUTS wanted = device.timeOuts;
+    SetReadWait(wanted, waitMs < kReadSliceMs ? waitMs : kReadSliceMs);
+    if (!device.UseTimeOuts(wanted)) {
         return false;
     }
-    const bool immediate = queued > 0 || waitMs == 0;
-    if (!device.SetReadMode(immediate)) {
-        return false;
+    unsigned char* space = received_.Space();
+    long got = device.Transfer(true, space, waitMs > 0 ? 1 : ReceiveBuffer::kCapacity);
+    if (got <= 0) {
+        // After a silent slice the driver must still answer for the device.
+        return got == 0 && (waitMs == 0 || device.DriverQueue() >= 0);
     }
-    long got = device.Transfer(true, received_.Space(), immediate ? ReceiveBuffer::kCapacity : 1,
-                               static_cast<DWORD>(waitMs));
-    if (got < 0) {
-        return false;
+    if (waitMs > 0) {
+        const long queued = device.DriverQueue();
+        if (queued < 0) {
+            return false;
+        }
+        const long room = ReceiveBuffer::kCapacity - 1;
+        const long more = queued < room ? queued : room;
+        if (more > 0) {
+            long followed = device.Transfer(true, space + 1, static_cast<DWORD>(more));
+            if (followed < 0) {
+                return false;
+            }
+            got += followed;
+        }
     }
     received_.Filled(static_cast<int>(got));
     return true;
 }
 
 int SerialPort::SendSome(const unsigned char* bytes, int count, int waitMs) {
-    return static_cast<int>(device_->Transfer(false, const_cast<unsigned char*>(bytes),
-                                              static_cast<DWORD>(count),
-                                              static_cast<DWORD>(waitMs)));
+    Device& device = *device_;
+    COMMTIMEOUTS wanted = device.timeOuts;
+    SetWriteWait(wanted, waitMs);
+    if (!device.UseTimeOuts(wanted)) {
+        return -1;
+    }
+    return static_cast<int>(
+        device.Transfer(false, const_cast<unsigned char*>(bytes), static_cast<DWORD>(count)));
 }
 
+// Both queues are emptied. No transfer is ever pending between calls, so
+// there is none to abort (under Wine each abort flag costs a flush of its own).
 void SerialPort::PurgeDevice() {
-    ::PurgeComm(device_->handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    ::PurgeComm(device_->handle, PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
 int SerialPort::DriverPending() {

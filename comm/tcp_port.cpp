@@ -49,43 +49,56 @@ void TcpPort::IoLoop(void* argument) {
     uint8_t outgoing[kIoBlock];
     int sent = 0;
     int taken = 0;
-    bool receiving = true;
+    // The send queue is looked at only when the caller has queued bytes (it
+    // wakes the thread) or a block has gone out, so that the thread does not
+    // take the queues' lock while the caller works with the reply.
+    bool lookAtQueue = true;
+    bool trySend = false;
     uint32_t lastProgress = 0;
 
     while (!port.ioStop_) {
-        if (sent == taken) {
+        if (lookAtQueue && sent == taken) {
             sent = 0;
             taken = port.queues_->TakeOutgoing(outgoing, kIoBlock);
             lastProgress = TickCountMs();
+            trySend = true;
         }
+        lookAtQueue = false;
         const bool sending = sent < taken;
+        if (sending && trySend) {
+            int put = port.SendSome(outgoing + sent, taken - sent);
+            if (put < 0) {
+                port.queues_->End();
+                return;
+            }
+            if (put > 0) {
+                sent += put;
+                lastProgress = TickCountMs();
+                lookAtQueue = sent == taken;
+                continue;
+            }
+            trySend = false;  // no room: wait until there is
+        }
         int waitMs = -1;
         if (sending) {
             int32_t left = TimeLeftMs(lastProgress, kSendStallMs, TickCountMs());
             waitMs = left > 0 ? left : 0;
         }
-        const IoEvents events = port.AwaitIo(receiving, sending, waitMs);
+        const IoEvents events = port.AwaitIo(sending, waitMs);
         if (events.failed || events.stalled) {
             return;  // later writes time out
         }
-        if (receiving && events.readable) {
+        if (events.readable) {
             int got = port.ReceiveSome(incoming, kIoBlock);
             if (got > 0) {
                 port.queues_->Deliver(incoming, got);
             } else if (got < 0) {
-                receiving = false;  // end of stream: reads time out from now on
+                port.queues_->End();  // closed or reset by the peer
+                return;
             }
         }
-        if (sending && events.writable) {
-            int put = port.SendSome(outgoing + sent, taken - sent);
-            if (put < 0) {
-                return;  // a broken link: later writes time out
-            }
-            if (put > 0) {
-                sent += put;
-                lastProgress = TickCountMs();
-            }
-        }
+        lookAtQueue = events.woken;
+        trySend = true;
     }
 }
 
@@ -103,7 +116,13 @@ bool TcpPort::Write(const unsigned char* buffer, int count, int timeoutMs) {
     if (count == 0) {
         return true;
     }
-    queues_->Queue(buffer, count);
+    // Straight to the socket when it has room and nothing is waiting to go
+    // first; the I/O thread is woken only for what is left.
+    const int queued = queues_->Offer(
+        buffer, count, [this](const uint8_t* bytes, int size) { return SendSome(bytes, size); });
+    if (queued <= 0) {
+        return queued == 0;
+    }
     WakeIoThread();
     return queues_->AwaitTaken(timeoutMs);
 }

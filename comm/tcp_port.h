@@ -1,5 +1,7 @@
-// Port over a TCP/IPv4 client connection. One I/O thread per port moves
-// bytes between the socket and two queues; Read and Write wait on the queues.
+// Port over a TCP/IPv4 client connection. One I/O thread per port receives
+// into a queue that Read takes from, and sends what Write could not hand to
+// the socket at once. Once the peer has closed or reset the connection, Read
+// (short of bytes) and Write fail at once.
 #pragma once
 
 #include <atomic>
@@ -36,10 +38,10 @@ class TcpPort : public Port {
     };
     // What one wait of the I/O thread found.
     struct IoEvents {
-        bool failed = false;   // the wait itself failed
-        bool stalled = false;  // output waited the whole time for room
-        bool readable = false;
-        bool writable = false;
+        bool failed = false;    // the wait itself failed
+        bool stalled = false;   // output waited the whole time for room
+        bool readable = false;  // input, an end of stream or an error to collect
+        bool woken = false;     // WakeIoThread was called
     };
 
     TcpPort();
@@ -51,10 +53,12 @@ class TcpPort : public Port {
     // address and port in host byte order.
     OpenFailure Connect(uint32_t address, uint16_t port);
     void WakeIoThread();
-    // Waits up to waitMs (-1: no limit) for input, room for output, or a wake-up.
-    IoEvents AwaitIo(bool receiving, bool sending, int waitMs);
-    // Bytes moved, 0 when the socket has none or no room now, -1 when the
-    // stream has ended or failed.
+    // Waits up to waitMs (-1: no limit) for input, for room for output when
+    // sending, or for a wake-up.
+    IoEvents AwaitIo(bool sending, int waitMs);
+    // Bytes moved without waiting, 0 when the socket has none or no room
+    // now, -1 when the stream has ended or failed. SendSome is called by the
+    // caller's thread too, never at the same time as by the I/O thread.
     int ReceiveSome(uint8_t* into, int capacity);
     int SendSome(const uint8_t* bytes, int count);
 

@@ -1,10 +1,10 @@
 // TcpPort on Linux: BSD sockets; the I/O thread sleeps in poll() until the
-// socket or the wake-up pipe has something for it.
+// socket or the wake-up counter has something for it.
 #include <arpa/inet.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,11 +41,10 @@ bool ConnectSocket(int fd, const sockaddr_in& remote) {
 
 struct TcpPort::Socket {
     int fd = -1;
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    int wake = -1;  // an eventfd: one write wakes, one read resets
 
     ~Socket() {
-        for (int handle : {fd, wakeRead, wakeWrite}) {
+        for (int handle : {fd, wake}) {
             if (handle >= 0) {
                 ::close(handle);
             }
@@ -69,13 +68,11 @@ OpenFailure TcpPort::Connect(uint32_t address, uint16_t port) {
 
     socket_.reset(new Socket);
     Socket& socket = *socket_;
-    int wake[2];
     socket.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket.fd < 0 || ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    socket.wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (socket.fd < 0 || socket.wake < 0) {
         return OpenFailure::kSystemRefused;
     }
-    socket.wakeRead = wake[0];
-    socket.wakeWrite = wake[1];
     if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return OpenFailure::kSystemRefused;
     }
@@ -86,18 +83,15 @@ OpenFailure TcpPort::Connect(uint32_t address, uint16_t port) {
 }
 
 void TcpPort::WakeIoThread() {
-    char token = 1;
-    // A full pipe already wakes the thread.
-    (void)!::write(socket_->wakeWrite, &token, 1);
+    const uint64_t one = 1;
+    // A counter at its limit already wakes the thread.
+    (void)!::write(socket_->wake, &one, sizeof one);
 }
 
-TcpPort::IoEvents TcpPort::AwaitIo(bool receiving, bool sending, int waitMs) {
+TcpPort::IoEvents TcpPort::AwaitIo(bool sending, int waitMs) {
     Socket& socket = *socket_;
-    pollfd ready[2] = {{socket.wakeRead, POLLIN, 0}, {socket.fd, 0, 0}};
-    ready[1].events = static_cast<short>((receiving ? POLLIN : 0) | (sending ? POLLOUT : 0));
-    if (ready[1].events == 0) {
-        ready[1].fd = -1;  // a closed stream would report hang-up for ever
-    }
+    pollfd ready[2] = {{socket.wake, POLLIN, 0},
+                       {socket.fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0}};
     IoEvents events;
     int result = ::poll(ready, 2, waitMs);
     if (result < 0) {
@@ -105,13 +99,12 @@ TcpPort::IoEvents TcpPort::AwaitIo(bool receiving, bool sending, int waitMs) {
         return events;
     }
     events.stalled = result == 0 && sending;
-    if (ready[0].revents != 0) {
-        char drain[64];
-        while (::read(socket.wakeRead, drain, sizeof drain) > 0) {
-        }
+    events.woken = ready[0].revents != 0;
+    if (events.woken) {
+        uint64_t count = 0;
+        (void)!::read(socket.wake, &count, sizeof count);
     }
     events.readable = (ready[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-    events.writable = (ready[1].revents & (POLLOUT | POLLHUP | POLLERR)) != 0;
     return events;
 }
 

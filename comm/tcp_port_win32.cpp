@@ -1,5 +1,9 @@
-// TcpPort on Windows: Winsock 2.2; the I/O thread sleeps in
-// WSAWaitForMultipleEvents until the socket or the wake-up event is signalled.
+// TcpPort on Windows: Winsock 2.2; the I/O thread sleeps until the socket's
+// event or the wake-up event is signalled. Both events reset themselves when
+// a wait returns them, and the socket's network events are not listed: the
+// thread just tries to receive (and to send, when it has bytes), which costs
+// less than asking what happened (under Wine each of those is a trip through
+// the Wine server).
 #include <winsock2.h>
 
 #include "comm/tcp_port.h"
@@ -9,19 +13,17 @@ namespace zentrik {
 struct TcpPort::Socket {
     bool winsockStarted = false;
     SOCKET socket = INVALID_SOCKET;
-    WSAEVENT socketEvent = WSA_INVALID_EVENT;
-    WSAEVENT wakeEvent = WSA_INVALID_EVENT;
-    // FD_WRITE is signalled once, when room comes back after a full send.
-    bool writable = true;
+    HANDLE socketEvent = nullptr;
+    HANDLE wakeEvent = nullptr;
 
     // Releases what Connect made, then the Winsock start-up itself.
     ~Socket() {
         if (socket != INVALID_SOCKET) {
             ::closesocket(socket);
         }
-        for (WSAEVENT event : {socketEvent, wakeEvent}) {
-            if (event != WSA_INVALID_EVENT) {
-                ::WSACloseEvent(event);
+        for (HANDLE event : {socketEvent, wakeEvent}) {
+            if (event != nullptr) {
+                ::CloseHandle(event);
             }
         }
         if (winsockStarted) {
@@ -62,10 +64,12 @@ OpenFailure TcpPort::Connect(uint32_t address, uint16_t port) {
     if (::connect(socket.socket, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
         return OpenFailure::kNotFound;
     }
-    // From here on the socket is non-blocking and signals socketEvent.
-    socket.socketEvent = ::WSACreateEvent();
-    socket.wakeEvent = ::WSACreateEvent();
-    if (socket.socketEvent == WSA_INVALID_EVENT || socket.wakeEvent == WSA_INVALID_EVENT ||
+    // From here on the socket is non-blocking and signals socketEvent. Input
+    // and the end of the stream are signalled again after every receive that
+    // leaves some; room for output after every send that found none.
+    socket.socketEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    socket.wakeEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (socket.socketEvent == nullptr || socket.wakeEvent == nullptr ||
         ::WSAEventSelect(socket.socket, socket.socketEvent, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
         return OpenFailure::kSystemRefused;
     }
@@ -73,34 +77,19 @@ OpenFailure TcpPort::Connect(uint32_t address, uint16_t port) {
 }
 
 void TcpPort::WakeIoThread() {
-    ::WSASetEvent(socket_->wakeEvent);
+    ::SetEvent(socket_->wakeEvent);
 }
 
-TcpPort::IoEvents TcpPort::AwaitIo(bool, bool sending, int waitMs) {
+TcpPort::IoEvents TcpPort::AwaitIo(bool sending, int waitMs) {
     Socket& socket = *socket_;
+    HANDLE handles[2] = {socket.wakeEvent, socket.socketEvent};
+    const DWORD woken = ::WaitForMultipleObjects(
+        2, handles, FALSE, waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));
     IoEvents events;
-    DWORD wait = waitMs < 0 ? WSA_INFINITE : static_cast<DWORD>(waitMs);
-    if (sending && socket.writable) {
-        wait = 0;  // only collect what has happened; there is room to send
-    }
-    WSAEVENT handles[2] = {socket.wakeEvent, socket.socketEvent};
-    DWORD woken = ::WSAWaitForMultipleEvents(2, handles, FALSE, wait, FALSE);
-    if (woken == WSA_WAIT_FAILED) {
-        events.failed = true;
-        return events;
-    }
-    events.stalled = woken == WSA_WAIT_TIMEOUT && sending && !socket.writable;
-    ::WSAResetEvent(socket.wakeEvent);
-    WSANETWORKEVENTS happened{};
-    if (::WSAEnumNetworkEvents(socket.socket, socket.socketEvent, &happened) != 0) {
-        events.failed = true;
-        return events;
-    }
-    if ((happened.lNetworkEvents & FD_WRITE) != 0) {
-        socket.writable = true;
-    }
-    events.readable = (happened.lNetworkEvents & (FD_READ | FD_CLOSE)) != 0;
-    events.writable = socket.writable;
+    events.failed = woken == WAIT_FAILED;
+    events.stalled = woken == WAIT_TIMEOUT && sending;
+    events.readable = woken == WAIT_OBJECT_0 + 1;
+    events.woken = woken == WAIT_OBJECT_0;
     return events;
 }
 
@@ -109,13 +98,7 @@ int TcpPort::ReceiveSome(uint8_t* into, int capacity) {
     if (got > 0) {
         return got;
     }
-    if (got == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
-        return 0;
-    }
-    // End of stream: the socket no longer reports it, or it would wake the
-    // thread for ever.
-    ::WSAEventSelect(socket_->socket, socket_->socketEvent, FD_WRITE);
-    return -1;
+    return got == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
 int TcpPort::SendSome(const uint8_t* bytes, int count) {
@@ -123,11 +106,7 @@ int TcpPort::SendSome(const uint8_t* bytes, int count) {
     if (put > 0) {
         return put;
     }
-    if (put == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
-        socket_->writable = false;  // FD_WRITE tells when there is room again
-        return 0;
-    }
-    return -1;
+    return put == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
 }  // namespace zentrik

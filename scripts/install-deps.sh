@@ -8,7 +8,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format git libgtest-dev libgmock-dev googletest
           libbenchmark-dev libcli11-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb
-          fonts-wine imagemagick libclang-rt-14-dev)
+          fonts-wine imagemagick libclang-rt-14-dev strace)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

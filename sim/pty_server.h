@@ -12,6 +12,8 @@
 
 namespace zentrik::sim {
 
+class LinePacer;
+
 class PtyServer {
   public:
     using SlaveCallback = std::function<void(const std::string& slavePath)>;
@@ -29,6 +31,9 @@ class PtyServer {
     bool Start(const std::string& linkPath, std::string& error, SlaveCallback onNewSlave = {});
     // Stops serving, closes the pair and removes the symlink.
     void Stop();
+    // Before Start: the line runs at its real pace (the pacer must outlive
+    // the serving).
+    void Pace(LinePacer* pacer);
     std::string SlavePath() const;
 
   private:

@@ -5,15 +5,19 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "comm/raw_line_posix.h"
 #include "comm/runtime.h"
+#include "sim/line_pacer.h"
 #include "sim/pty_server.h"
 #include "sim/stream_pump.h"
 
@@ -39,6 +43,27 @@ std::string SystemError(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
+int64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The sooner of a wait in ms (-1: none) and a moment in ns (-1: none), for ppoll.
+timespec* WaitUntil(int waitMs, int64_t dueNs, timespec& wait) {
+    int64_t ns = waitMs >= 0 ? static_cast<int64_t>(waitMs) * 1000000 : -1;
+    if (dueNs >= 0) {
+        const int64_t left = std::max<int64_t>(dueNs - NowNs(), 0);
+        ns = ns < 0 ? left : std::min(ns, left);
+    }
+    if (ns < 0) {
+        return nullptr;
+    }
+    wait.tv_sec = static_cast<time_t>(ns / 1000000000);
+    wait.tv_nsec = static_cast<long>(ns % 1000000000);
+    return &wait;
+}
+
 }  // namespace
 
 struct PtyServer::Impl {
@@ -54,6 +79,8 @@ struct PtyServer::Impl {
     int lastRate = -1;
     WakePipe wake;
     OutputPump pump{false};
+    LinePacer* pacer = nullptr;
+    std::string paced;  // arrived bytes the master did not take yet
     std::thread thread;
     bool running = false;
 
@@ -67,6 +94,7 @@ struct PtyServer::Impl {
     void RemoveLink();
     bool Renew();
     void SyncRate(uint32_t now);
+    bool FlushPaced();
     void Serve();
 };
 
@@ -108,6 +136,10 @@ void PtyServer::Impl::ClosePair() {
         master = slaveKeep = -1;
     }
     pump.Clear();
+    paced.clear();
+    if (pacer != nullptr) {
+        pacer->Clear();
+    }
 }
 
 // Renames a fresh symlink over linkPath, so the path never dangles.
@@ -184,22 +216,55 @@ void PtyServer::Impl::SyncRate(uint32_t now) {
     }
 }
 
+// Paced: what the adapter sends goes to the pacer, and the master gets
+// what has arrived by now. False when the master failed.
+bool PtyServer::Impl::FlushPaced() {
+    uint8_t bytes[4096];
+    const int rate = lastRate > 0 ? lastRate : kDefaultRate;
+    for (int got; (got = adapter->TakeOutput(bytes, sizeof bytes, TickCountMs())) > 0;) {
+        pacer->AdapterSent(bytes, got, NowNs(), rate);
+    }
+    for (;;) {
+        if (paced.empty()) {
+            int arrived = pacer->TakeArrived(bytes, sizeof bytes, NowNs());
+            if (arrived == 0) {
+                return true;
+            }
+            paced.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(arrived));
+        }
+        ssize_t put = ::write(master, paced.data(), paced.size());
+        if (put > 0) {
+            paced.erase(0, static_cast<size_t>(put));
+        } else if (put < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return true;
+        } else {
+            return false;
+        }
+    }
+}
+
 void PtyServer::Impl::Serve() {
     uint8_t buffer[4096];
+    if (pacer != nullptr) {
+        ::prctl(PR_SET_TIMERSLACK, 1UL);  // bytes arrive on time, not up to 50 us late
+    }
     for (;;) {
         uint32_t now = TickCountMs();
         SyncRate(now);
         int timeout = PollTimeout(*adapter, now, adapter->AwaitsLineRate() ? kRateWatchMs : -1);
-        if (!pump.Flush(*adapter, master, now) || adapter->TakeDropRequest()) {
+        const bool flushed = pacer != nullptr ? FlushPaced() : pump.Flush(*adapter, master, now);
+        if (!flushed || adapter->TakeDropRequest()) {
             if (!Renew()) {
                 return;
             }
             continue;
         }
-        pollfd fds[2] = {
-            {wake.ReadFd(), POLLIN, 0},
-            {master, static_cast<short>(POLLIN | (pump.HasPending() ? POLLOUT : 0)), 0}};
-        if (::poll(fds, 2, timeout) < 0) {
+        const bool pending = pacer != nullptr ? !paced.empty() : pump.HasPending();
+        pollfd fds[2] = {{wake.ReadFd(), POLLIN, 0},
+                         {master, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0}};
+        timespec wait{};
+        timespec* until = WaitUntil(timeout, pacer != nullptr ? pacer->NextDueNs() : -1, wait);
+        if (::ppoll(fds, 2, until, nullptr) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -213,6 +278,10 @@ void PtyServer::Impl::Serve() {
             SyncRate(TickCountMs());
             ssize_t got = ::read(master, buffer, sizeof buffer);
             if (got > 0) {
+                if (pacer != nullptr) {
+                    pacer->HostSent(buffer, static_cast<int>(got), NowNs(),
+                                    lastRate > 0 ? lastRate : kDefaultRate);
+                }
                 adapter->Receive(buffer, static_cast<int>(got), TickCountMs());
             } else if ((got == 0 || (errno != EAGAIN && errno != EINTR)) && !Renew()) {
                 return;
@@ -267,6 +336,10 @@ void PtyServer::Stop() {
     impl.running = false;
     impl.RemoveLink();
     impl.ClosePair();
+}
+
+void PtyServer::Pace(LinePacer* pacer) {
+    impl_->pacer = pacer;
 }
 
 std::string PtyServer::SlavePath() const {

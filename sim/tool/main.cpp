@@ -14,6 +14,7 @@
 
 #include "sim/adapter_config.h"
 #include "sim/firmware_writer.h"
+#include "sim/line_pacer.h"
 #include "sim/pty_server.h"
 #include "sim/simulated_adapter.h"
 #include "sim/tcp_server.h"
@@ -43,6 +44,8 @@ struct Options {
     bool verbose = false;
     bool pty = false;
     std::string link;
+    int paceUs = -1;
+    std::string paceLog;
     bool tcp = false;
     int port = 0;
     std::string firmwareFile;
@@ -175,6 +178,17 @@ int Serve(const Options& options) {
     sigset_t signals = BlockStopSignals();
     if (options.pty) {
         PtyServer server(adapter);
+        std::FILE* paceLog = nullptr;
+        if (!options.paceLog.empty() &&
+            (paceLog = std::fopen(options.paceLog.c_str(), "w")) == nullptr) {
+            std::fprintf(stderr, "cannot write %s\n", options.paceLog.c_str());
+            return kFailure;
+        }
+        std::unique_ptr<LinePacer> pacer;
+        if (options.paceUs >= 0) {
+            pacer.reset(new LinePacer(static_cast<int64_t>(options.paceUs) * 1000, paceLog));
+            server.Pace(pacer.get());
+        }
         if (!server.Start(options.link, error, [](const std::string& slave) {
                 if (slave.empty()) {
                     std::fprintf(stderr, "cannot open a new pty after the dropped link\n");
@@ -190,6 +204,10 @@ int Serve(const Options& options) {
         std::fflush(stdout);
         WaitForStopSignal(signals);
         server.Stop();
+        pacer.reset();  // logs the last exchange
+        if (paceLog != nullptr) {
+            std::fclose(paceLog);
+        }
     } else {
         TcpServer server(adapter);
         if (!server.Start(options.port, error)) {
@@ -216,6 +234,14 @@ int main(int argc, char** argv) {
 
     auto* pty = app.add_flag("--pty", options.pty, "serve on a new pty; prints \"pty SLAVE\"");
     app.add_option("--link", options.link, "keep a symlink to the pty's slave here")->needs(pty);
+    auto* pace = app.add_option("--pace", options.paceUs,
+                                "pty: bytes take their wire time at the line's rate, and replies "
+                                "leave this many microseconds after the command")
+                     ->needs(pty)
+                     ->check(CLI::Range(0, 10000000));
+    app.add_option("--pace-log", options.paceLog,
+                   "with --pace: one line per exchange with its times (see line_pacer.h)")
+        ->needs(pace);
     auto* tcp =
         app.add_flag("--tcp", options.tcp, "serve on TCP 127.0.0.1; prints \"tcp 127.0.0.1 PORT\"");
     app.add_option("--port", options.port, "TCP port (0: any free one)")

@@ -16,6 +16,7 @@
 #include "cli/progress_bar.h"
 #include "cli/results_file.h"
 #include "cli/status_area.h"
+#include "cli/terminal.h"
 #include "cli/terminal_text.h"
 #include "engine/engine_callback.h"
 
@@ -63,11 +64,14 @@ TEST(TerminalTextTest, FoldsLineEndsAndDefusesControlBytes) {
         {"\xe9", true, "\\xE9", false},
     };
     for (const Case& c : cases) {
-        CapturedStream out;
-        EXPECT_EQ(WriteTerminalText(out.get(), c.text, c.startAtLineStart), c.endsAtLineStart)
+        std::string shown = "before|";
+        EXPECT_EQ(AppendTerminalText(shown, c.text, c.startAtLineStart, "\n"), c.endsAtLineStart)
             << c.text;
-        EXPECT_EQ(out.Text(), c.shown) << c.text;
+        EXPECT_EQ(shown, std::string("before|") + c.shown) << c.text;
     }
+    std::string crlf;
+    AppendTerminalText(crlf, "a\r\nb\n", true, "\r\n");
+    EXPECT_EQ(crlf, "a\r\nb\r\n");
 }
 
 void Report(EventPrinter& printer, const char* text) {
@@ -103,7 +107,8 @@ TEST(EventPrinterTest, TextModeWithoutTerminalPrintsOnlyTheTexts) {
     Report(printer, "File download finished!\r\n");
     Report(printer, 100);
     printer.Finish();
-    EXPECT_EQ(out.Text(), "Port is opened!\nFile download finished!\n");
+    EXPECT_EQ(out.Text(),
+              std::string("Port is opened!") + kLineEnd + "File download finished!" + kLineEnd);
     EXPECT_EQ(err.Text(), "");
 }
 
@@ -123,24 +128,68 @@ TEST(EventPrinterTest, BarStaysOffAHalfWrittenLineAndEndsOnItsOwnLine) {
     EXPECT_NE(bar.find("[################........................]  40%"), std::string::npos)
         << bar;
     EXPECT_EQ(bar.back(), '\n');
-    EXPECT_EQ(out.Text(), "device version:V2.1\n");
+    EXPECT_EQ(out.Text(), std::string("device version:V2.1") + kLineEnd);
+}
+
+// Every report reaches its output in one write, whatever the output is:
+// written a piece at a time, a line on a console or in a pipe read by
+// another program could be torn, and each piece costs a system call.
+class ChunkSink : public OutputSink {
+  public:
+    void Write(const char* bytes, size_t count) override { chunks.emplace_back(bytes, count); }
+    std::vector<std::string> chunks;
+};
+
+TEST(EventPrinterTest, EachReportIsOneWrite) {
+    ChunkSink out, err;
+    {
+        EventPrinter json(OutputMode::kJson, out, err, true);
+        Report(json, "Port is opened!\r\n");
+        Report(json, 5);
+        Report(json, "two\nlines\r\n");
+    }
+    EXPECT_EQ(out.chunks,
+              (std::vector<std::string>{"{\"type\":\"text\",\"text\":\"Port is opened!\\r\\n\"}\n",
+                                        "{\"type\":\"progress\",\"value\":5}\n",
+                                        "{\"type\":\"text\",\"text\":\"two\\nlines\\r\\n\"}\n"}));
+    EXPECT_TRUE(err.chunks.empty());
+
+    out.chunks.clear();
+    EventPrinter text(OutputMode::kText, out, err, true);
+    Report(text, 1);
+    Report(text, "two\nlines\r\n");
+    text.Notice("stop requested");
+    text.Finish();
+    EXPECT_EQ(out.chunks,
+              (std::vector<std::string>{std::string("two") + kLineEnd + "lines" + kLineEnd}));
+    // The bar drawn; blanked for the text; drawn again; the notice with the
+    // bar blanked before and drawn after it; the bar left on its own line.
+    ASSERT_EQ(err.chunks.size(), 5u);
+    EXPECT_EQ(err.chunks[0].find("\r[..."), 0u) << err.chunks[0];
+    EXPECT_EQ(err.chunks[1].find_first_not_of(" \r"), std::string::npos) << err.chunks[1];
+    EXPECT_EQ(err.chunks[2].find("\r[..."), 0u) << err.chunks[2];
+    EXPECT_NE(err.chunks[3].find(std::string("\rstop requested") + kLineEnd + "\r[..."),
+              std::string::npos)
+        << err.chunks[3];
+    EXPECT_EQ(err.chunks[4].substr(err.chunks[4].size() - 1), "\n");
 }
 
 TEST(ProgressBarTest, ShowsPercentAndElapsedTimeAndBlanksItsLine) {
-    CapturedStream err;
-    ProgressBar bar(err.get());
-    bar.Show(14, 65000);
-    bar.Show(14, 65900);  // same percent, same second: nothing drawn
-    bar.Show(250, 3725000);
-    bar.Erase();
-    const std::string drawn = err.Text();
-    EXPECT_EQ(drawn.substr(0, drawn.find("\r", 1)),
-              "\r[#####...................................]  14%  01:05");
+    ProgressBar bar;
+    std::string drawn;
+    EXPECT_TRUE(bar.AppendShow(drawn, 14, 65000));
+    EXPECT_EQ(drawn, "\r[#####...................................]  14%  01:05");
+    EXPECT_FALSE(bar.AppendShow(drawn, 14, 65900));  // same percent, same second
+    EXPECT_TRUE(bar.AppendShow(drawn, 250, 3725000));
     EXPECT_NE(drawn.find("\r[########################################] 100%  1:02:05"),
               std::string::npos);
-    EXPECT_EQ(drawn.find("14%", drawn.find("14%") + 1), std::string::npos);
+    bar.AppendErase(drawn);
     EXPECT_EQ(drawn.back(), '\r');
     EXPECT_FALSE(bar.Visible());
+    const size_t erased = drawn.size();
+    bar.AppendErase(drawn);  // nothing to blank
+    bar.AppendFinish(drawn, "\n");
+    EXPECT_EQ(drawn.size(), erased);
 }
 
 void Report(LinkOutput& link, const char* text) {

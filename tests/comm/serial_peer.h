@@ -27,6 +27,9 @@ class SerialPeer {
     virtual void Discard() = 0;
     // The line speed the port has set, in bit/s; -1 when it cannot be read.
     virtual int LineSpeed() = 0;
+    // Ends the line as a device that has gone away: the port sees a hang-up.
+    // The peer is of no further use.
+    virtual void HangUp() = 0;
 };
 
 }  // namespace testing

@@ -33,6 +33,7 @@ class PtyPeer : public SerialPeer {
     }
     void Discard() override { pty_.Discard(); }
     int LineSpeed() override { return pty_.LineSpeed(); }
+    void HangUp() override { pty_.HangUp(); }
 
   private:
     PtyPair pty_;

@@ -31,6 +31,7 @@ class RemotePeer : public SerialPeer {
         return answer.compare(0, 5, "DATA ") == 0 ? FromHex(answer.substr(5)) : std::string();
     }
     void Discard() override { Ask("DISCARD"); }
+    void HangUp() override { Ask("HANGUP"); }
     int LineSpeed() override {
         std::string answer = Ask("SPEED");
         return answer.compare(0, 6, "SPEED ") == 0 ? std::atoi(answer.c_str() + 6) : -1;

@@ -89,20 +89,6 @@ TEST(SerialPortPosixTest, ZeroTimeOutStillTakesBytesAlreadyThere) {
     EXPECT_FALSE(port->Read(&byte, 1, 0));
 }
 
-TEST(SerialPortPosixTest, HangUpFailsReadsAtOnceInsteadOfSpinning) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.ok());
-    auto port = Open(pty.SlavePath());
-    ASSERT_TRUE(port);
-    pty.HangUp();
-    unsigned char byte = 0;
-    uint32_t start = TickCountMs();
-    EXPECT_FALSE(port->Read(&byte, 1, 10000));
-    EXPECT_LT(TickCountMs() - start, 5000u);
-    EXPECT_FALSE(port->Write(&byte, 1, 10000));
-    EXPECT_LT(TickCountMs() - start, 5000u);
-}
-
 // A longer name is refused, never cut: a cut path could open another device.
 TEST(SerialPortPosixTest, DevicePathsUpToSixtyThreeCharacters) {
     PtyPair pty;

@@ -128,6 +128,21 @@ TEST_F(SerialPortTest, PartlyArrivedBlockFailsAtTheDeadline) {
     EXPECT_GE(TickCountMs() - start, 300u);
 }
 
+// A device that goes away (a USB adapter pulled, a Bluetooth link lost) is
+// noticed at once: reads and writes fail long before their time-outs, and
+// never spin until then.
+TEST_F(SerialPortTest, HangUpFailsReadAndWriteAtOnce) {
+    auto port = Open();
+    ASSERT_TRUE(port);
+    peer_->HangUp();
+    unsigned char byte = 0;
+    const uint32_t start = TickCountMs();
+    EXPECT_FALSE(port->Read(&byte, 1, 20000));
+    EXPECT_FALSE(port->Write(&byte, 1, 20000));
+    EXPECT_FALSE(port->Read(&byte, 1, 20000));
+    EXPECT_LT(TickCountMs() - start, 10000u);
+}
+
 TEST_F(SerialPortTest, CountsOfZeroAndBelow) {
     auto port = Open();
     ASSERT_TRUE(port);

@@ -129,14 +129,37 @@ TEST(TcpPortStallTest, TimedOutWriteStaysQueuedAndGoesOutLater) {
     EXPECT_EQ(peer.Receive(big.size() + 4, 30000), big + "tail");
 }
 
-TEST_F(TcpPortTest, PeerClosingMakesReadsTimeOut) {
-    peer_.Send("last");
-    peer_.CloseClient();
-    EXPECT_EQ(Read(*port_, 4), "last");
-    uint32_t start = TickCountMs();
-    EXPECT_EQ(Read(*port_, 1, 300), "<failed>");
-    EXPECT_GE(TickCountMs() - start, 300u);
-    port_.reset();  // stops a thread that has seen the end of the stream
+// A lost link is noticed at once: reads short of bytes and writes fail
+// without waiting out their time-outs, whether the peer closed the
+// connection in order or reset it. What came before the end is still read.
+TEST(TcpPortLostLinkTest, ReadAndWriteFailAtOnceAfterThePeerCloses) {
+    const struct {
+        const char* name;
+        bool reset;
+    } cases[] = {{"closed", false}, {"reset", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpListener peer;
+        ASSERT_TRUE(peer.ok());
+        auto port = TcpPort::Open({"127.0.0.1", peer.Port()}).port;
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(peer.Accept(5000));
+        if (!c.reset) {
+            peer.Send("last");
+            ASSERT_TRUE(AwaitPending(*port, 4));
+        }
+        const uint32_t start = TickCountMs();
+        c.reset ? peer.ResetClient() : peer.CloseClient();
+        if (!c.reset) {
+            EXPECT_EQ(Read(*port, 4), "last");
+        }
+        EXPECT_EQ(Read(*port, 1, 20000), "<failed>");
+        EXPECT_FALSE(Write(*port, "ATI\r", 20000));
+        // Far below the time-outs; a link that waited them out takes 40 s.
+        EXPECT_LT(TickCountMs() - start, 10000u);
+        EXPECT_EQ(Read(*port, 1, 20000), "<failed>");
+        port.reset();  // stops a thread that has seen the end of the stream
+    }
 }
 
 TEST(TcpPortOpenTest, FailsForBadOrUnreachableEndpoints) {

@@ -32,6 +32,8 @@ class TcpListener {
     std::string Receive(size_t count, int timeoutMs);
     // Closes the current client's connection.
     void CloseClient();
+    // Resets the current client's connection (RST instead of an orderly close).
+    void ResetClient();
     // Stops listening: connecting to Port() is refused from now on.
     void CloseListener();
 

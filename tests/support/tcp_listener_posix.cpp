@@ -115,6 +115,14 @@ void TcpListener::CloseClient() {
     CloseSocket(sockets_->client);
 }
 
+void TcpListener::ResetClient() {
+    linger abort{1, 0};
+    if (sockets_->client >= 0) {
+        ::setsockopt(sockets_->client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    CloseClient();
+}
+
 void TcpListener::CloseListener() {
     CloseSocket(sockets_->listener);
 }

@@ -128,6 +128,15 @@ void TcpListener::CloseClient() {
     CloseSocket(sockets_->client);
 }
 
+void TcpListener::ResetClient() {
+    linger abort{1, 0};
+    if (sockets_->client != INVALID_SOCKET) {
+        ::setsockopt(sockets_->client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort),
+                     sizeof abort);
+    }
+    CloseClient();
+}
+
 void TcpListener::CloseListener() {
     CloseSocket(sockets_->listener);
 }

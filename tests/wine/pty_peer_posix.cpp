@@ -9,9 +9,11 @@
 //   RECV <count> <timeoutMs> -> DATA <hex> what the COM port sent
 //   DISCARD                  -> OK        drop what the COM port sent so far
 //   SPEED                    -> SPEED <n> the line speed set on the terminal
+//   HANGUP                   -> OK        end the pty: the COM port sees a hang-up
 // Exits with the command's status; kills it after a generous time limit.
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,10 +85,18 @@ std::string FromHex(const std::string& hex) {
     return bytes;
 }
 
+// Ends ReadMaster: a poll() in progress holds the master side open, so it
+// must return before a hang-up can close that side.
+int stopReading[2] = {-1, -1};
+std::thread masterReader;
+
 void ReadMaster(PtyPair* pty, Inbox* inbox) {
     for (;;) {
-        pollfd ready{pty->MasterFd(), POLLIN, 0};
-        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
+        pollfd ready[2] = {{pty->MasterFd(), POLLIN, 0}, {stopReading[0], POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (ready[1].revents != 0) {
             return;
         }
         char block[4096];
@@ -96,6 +106,16 @@ void ReadMaster(PtyPair* pty, Inbox* inbox) {
         } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
             return;
         }
+    }
+}
+
+pid_t holder = -1;
+
+void EndTerminalHolder() {
+    if (holder > 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        holder = -1;
     }
 }
 
@@ -124,6 +144,16 @@ std::string Answer(const std::string& line, PtyPair& pty, std::mutex& sendLock, 
     }
     if (verb == "SPEED") {
         return "SPEED " + std::to_string(pty.LineSpeed());
+    }
+    if (verb == "HANGUP") {
+        std::lock_guard<std::mutex> hold(sendLock);
+        if (masterReader.joinable()) {
+            (void)!::write(stopReading[1], "x", 1);
+            masterReader.join();
+        }
+        EndTerminalHolder();  // it holds a copy of the master side too
+        pty.HangUp();
+        return "OK";
     }
     return "ERROR";
 }
@@ -208,9 +238,13 @@ int main(int argc, char** argv) {
     std::string port = std::to_string(ntohs(address.sin_port));
     ::setenv("ZENTRIK_TEST_PEER", port.c_str(), 1);
 
-    pid_t holder = HoldTerminal(pty);
+    holder = HoldTerminal(pty);
     Inbox inbox;
-    std::thread(ReadMaster, &pty, &inbox).detach();
+    if (::pipe2(stopReading, O_CLOEXEC) != 0) {
+        return 1;
+    }
+    // Joined by a hang-up; otherwise it ends with the process (_exit below).
+    masterReader = std::thread(ReadMaster, &pty, &inbox);
     std::thread(Serve, listener, &pty, &inbox).detach();
 
     child = ::fork();
@@ -229,10 +263,7 @@ int main(int argc, char** argv) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (holder > 0) {
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
-    }
+    EndTerminalHolder();
     std::fflush(stdout);
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }

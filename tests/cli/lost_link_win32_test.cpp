@@ -1,0 +1,114 @@
+// zentrik-fw.exe under Wine against the native simulated adapter, which
+// drops the link (with-adapter-sim's ZENTRIK_SIM_LINK: TCP or a pty-backed
+// COM port) at a middle record of a download of its model
+// (ZENTRIK_SIM_MODEL): the job ends at once with its failure texts. The
+// moment of the loss is when the dropped record shows in the adapter's
+// command log (ZENTRIK_SIM_LOG).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "engine/device_table.h"
+#include "sim/firmware_writer.h"
+#include "support/temp_folder.h"
+
+namespace zentrik::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// tests/cli/CMakeLists.txt starts the adapter with the fault at this record.
+constexpr int kRecords = 40;
+constexpr int kDroppedRecord = 20;
+// Far above what ending at once takes, and below the shortest reply
+// time-out of any family (2 s): a job that waited for the lost adapter even
+// once would take longer. The target itself (1 s) is measured by
+// bench/run.sh.
+constexpr int kBoundMs = 1900;
+
+struct Family {
+    const char* model;
+    int kind;
+    const char* recordCommand;
+};
+
+const Family kFamilies[] = {
+    {"Kelo03", kKindKelo03, "VTBL"},
+    {"BXQ3322", kKindBxq3322, "VTDLDT"},
+    {"BXQ1103", kKindBxq1103, "VTDL"},
+};
+
+const char* Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+int CountRecords(const std::string& log, const char* command) {
+    int count = 0;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        count += line.compare(0, std::strlen(command), command) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
+    const std::string link = Environment("ZENTRIK_SIM_LINK");
+    const std::string model = Environment("ZENTRIK_SIM_MODEL");
+    const std::string log = Environment("ZENTRIK_SIM_LOG");
+    ASSERT_FALSE(link.empty() || log.empty()) << "run through with-adapter-sim";
+    const Family* family = nullptr;
+    for (const Family& f : kFamilies) {
+        family = model == f.model ? &f : family;
+    }
+    ASSERT_NE(family, nullptr) << "ZENTRIK_SIM_MODEL names no model here: \"" << model << "\"";
+
+    TempFolder folder;
+    FirmwarePlan plan = PlanForKind(family->kind);
+    plan.dataRecords = kRecords;
+    const std::string file = folder.Write("firmware.hex", WriteFirmware(plan).text);
+
+    // Watches the adapter's log for the dropped record while the job runs.
+    std::atomic<bool> done{false};
+    std::atomic<bool> lost{false};
+    Clock::time_point lostAt;
+    std::thread watcher([&] {
+        // One more look after the job has ended: it may end within a step.
+        for (bool last = false; !last; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+            last = done;
+            if (CountRecords(TempFolder::Read(log), family->recordCommand) >= kDroppedRecord) {
+                lostAt = Clock::now();
+                lost = true;
+                return;
+            }
+        }
+    });
+    const ChildResult result =
+        RunChild(ProgramPath("zentrik-fw"), {"update", "--json", "--link", link, file});
+    const Clock::time_point endedAt = Clock::now();
+    done = true;
+    watcher.join();
+
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string lastLine =
+        result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
+    EXPECT_EQ(lastLine.find("{\"type\":\"text\",\"text\":\"**Failed** "), 0u) << result.out;
+    ASSERT_TRUE(lost) << "the adapter never got record " << kDroppedRecord;
+    const auto endedAfter =
+        lostAt < endedAt
+            ? std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - lostAt).count()
+            : 0;
+    EXPECT_LT(endedAfter, kBoundMs);
+    std::printf("the job ended %d ms after the link was lost\n", static_cast<int>(endedAfter));
+}
+
+}  // namespace
+}  // namespace zentrik::testing
