@@ -108,6 +108,9 @@ struct SerialPort::Device {
     HANDLE handle = INVALID_HANDLE_VALUE;
     COMMTIMEOUTS timeOuts{};  // what the driver has now
     std::string path;         // claimed in TheOpenDevices while open
+    // Once the device has failed, it stays lost: every later transfer fails
+    // at once instead of waiting a slice to find out again.
+    bool lost = false;
 
     ~Device() {
         if (handle != INVALID_HANDLE_VALUE) {
@@ -134,9 +137,13 @@ struct SerialPort::Device {
 
     // One request; the bytes it moved within the driver's time-out, or -1.
     long Transfer(bool reading, void* data, DWORD size) {
+        if (lost) {
+            return -1;
+        }
         DWORD moved = 0;
         BOOL done = reading ? ::ReadFile(handle, data, size, &moved, nullptr)
                             : ::WriteFile(handle, data, size, &moved, nullptr);
+        lost = !done;
         return done ? static_cast<long>(moved) : -1;
     }
 
@@ -144,7 +151,11 @@ struct SerialPort::Device {
     long DriverQueue() {
         DWORD errors = 0;
         COMSTAT status{};
-        return ::ClearCommError(handle, &errors, &status) ? static_cast<long>(status.cbInQue) : -1;
+        if (lost || !::ClearCommError(handle, &errors, &status)) {
+            lost = true;
+            return -1;
+        }
+        return static_cast<long>(status.cbInQue);
     }
 };
 
@@ -195,6 +206,9 @@ void SerialPort::CloseDevice() {
 // once since the driver holds them.
 bool SerialPort::Fill(int waitMs) {
     Device& device = *device_;
+    if (device.lost) {
+        return false;
+    }
     COMMTIMEOUTS wanted = device.timeOuts;
     SetReadWait(wanted, waitMs < kReadSliceMs ? waitMs : kReadSliceMs);
     if (!device.UseTimeOuts(wanted)) {

@@ -25,6 +25,19 @@ namespace {
 
 using testing::CapturedStream;
 
+// text with every "\n" written as the platform's line end.
+std::string Lines(std::string text) {
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += kLineEnd;
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
+
 std::string Json(const char* text) {
     CapturedStream out;
     WriteJsonString(out.get(), text);
@@ -214,14 +227,15 @@ TEST(LinkOutputTest, LinesOfSeveralLinksNeverMixAndEachKeepsItsLastFailure) {
     Report(a, "half a line");
     a.EndJob("failed");
     b.Say("Verified: fine", JsonObject("verify", b.Label()));
-    EXPECT_EQ(out.Text(),
-              "[tcp|10.0.0.7:35000] Port is opened!\n"
+    EXPECT_EQ(
+        out.Text(),
+        Lines("[tcp|10.0.0.7:35000] Port is opened!\n"
               "[tcp|10.0.0.7:35000] **Failed** Reply error on 4 line!\n"
               "[com|/dev/ttyUSB0:115200] device version:KeloXX V4.0.05\n"
               "[tcp|10.0.0.7:35000] **Failed** Request stop download fail,Upgrade again after "
               "power on!\n"
               "[com|/dev/ttyUSB0:115200] half a line\n"
-              "[tcp|10.0.0.7:35000] Verified: fine\n");
+              "[tcp|10.0.0.7:35000] Verified: fine\n"));
     EXPECT_EQ(a.LastFailure(), "");
     EXPECT_EQ(b.LastFailure(),
               "**Failed** Request stop download fail,Upgrade again after power on!");
@@ -270,8 +284,8 @@ TEST(EventPrinterTest, StatusAreaMakesWayForEveryTextAndWaitsForTheLineEnd) {
     printer.SetStatusArea(nullptr);
     Report(printer, "Summary\n");
     EXPECT_EQ(area.calls, "erase draw draw erase erase draw erase draw ");
-    EXPECT_EQ(out.Text(), "[a] Port is opened!\nhalf done\nSummary\n");
-    EXPECT_EQ(err.Text(), "zentrik-fw: stop requested\n") << "the single bar stays away";
+    EXPECT_EQ(out.Text(), Lines("[a] Port is opened!\nhalf done\nSummary\n"));
+    EXPECT_EQ(err.Text(), Lines("zentrik-fw: stop requested\n")) << "the single bar stays away";
 }
 
 TEST(LinkBarsTest, RedrawsEveryLinkInPlaceOnlyWhenSomethingChanged) {
