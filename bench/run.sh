@@ -26,7 +26,7 @@ bash scripts/install-deps.sh >/dev/null
 
 records=${RECORDS:-4000}
 baseline_records=10
-cpu_runs=3
+cpu_runs=5
 
 echo "Building (release presets native and windows)..."
 cmake --preset native >/dev/null
@@ -167,44 +167,39 @@ for family in "${families[@]}"; do
             updater="wine $wb/zentrik-fw.exe"
             bare="wine $wb/zentrik-bare-exchange.exe"
         fi
+        # measure calls|cpu updater|bare N: one run against a fresh adapter.
+        measure() {
+            local file=$work/$family-$3.hex commands=$work/$family-$3.commands state=()
+            # Wine takes a DOS path for a file: Z: is the Linux root.
+            if [ "$platform" = wine ]; then
+                file="Z:${file//\//\\}"
+                commands="Z:${commands//\//\\}"
+                wine_server
+            fi
+            [ "$2" = bare ] && state=(--state boot)
+            # shellcheck disable=SC2046
+            start_adapter "$where" "${state[@]}" $(adapter_options "$family" "$3")
+            # shellcheck disable=SC2086
+            if [ "$2" = updater ]; then
+                "$1" $updater update --json --link "$link" "$file"
+            else
+                "$1" $bare "$link" "$commands"
+            fi
+            stop_adapter
+        }
+        min() { awk -v a="${1:-1e9}" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
         declare -A u_calls=() b_calls=() u_cpu=() b_cpu=()
         for n in $baseline_records $records; do
-            file=$work/$family-$n.hex
-            commands=$work/$family-$n.commands
-            [ "$platform" = wine ] && wine_server
-            # shellcheck disable=SC2046
-            start_adapter "$where" $(adapter_options "$family" "$n")
-            # Wine takes a DOS path for the file: Z: is the Linux root.
-            target=$file
-            [ "$platform" = wine ] && target="Z:${file//\//\\}" && commands="Z:${commands//\//\\}"
-            # shellcheck disable=SC2086
-            u_calls[$n]=$(calls $updater update --json --link "$link" "$target")
-            stop_adapter
-            best=
-            for _ in $(seq $cpu_runs); do
-                # shellcheck disable=SC2046
-                start_adapter "$where" $(adapter_options "$family" "$n")
-                # shellcheck disable=SC2086
-                t=$(cpu $updater update --json --link "$link" "$target")
-                stop_adapter
-                best=$(awk -v a="${best:-1e9}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+            u_calls[$n]=$(measure calls updater "$n")
+            b_calls[$n]=$(measure calls bare "$n")
+        done
+        # Processor time swings with what else runs: the best of several
+        # runs, the updater's and the bare loop's taken in turn.
+        for _ in $(seq $cpu_runs); do
+            for n in $baseline_records $records; do
+                u_cpu[$n]=$(min "${u_cpu[$n]:-}" "$(measure cpu updater "$n")")
+                b_cpu[$n]=$(min "${b_cpu[$n]:-}" "$(measure cpu bare "$n")")
             done
-            u_cpu[$n]=$best
-            # shellcheck disable=SC2046
-            start_adapter "$where" --state boot $(adapter_options "$family" "$n")
-            # shellcheck disable=SC2086
-            b_calls[$n]=$(calls $bare "$link" "$commands")
-            stop_adapter
-            best=
-            for _ in $(seq $cpu_runs); do
-                # shellcheck disable=SC2046
-                start_adapter "$where" --state boot $(adapter_options "$family" "$n")
-                # shellcheck disable=SC2086
-                t=$(cpu $bare "$link" "$commands")
-                stop_adapter
-                best=$(awk -v a="${best:-1e9}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-            done
-            b_cpu[$n]=$best
         done
         cb=$(lines_of "$work/$family-$records.commands")
         cs=$(lines_of "$work/$family-$baseline_records.commands")
@@ -318,13 +313,24 @@ for row in native-pty native-tcp wine-com wine-tcp; do
     platform=${row%-*}
     where=${row#*-}
     [ "$platform" = wine ] && wine_server
-    start_adapter "$where" --model Kelo03
     if [ "$platform" = wine ]; then
-        result=$(wine "$wb/zentrik-idle-wait.exe" "$link" 2>/dev/null || true)
+        # The process's processor time from outside, a 2 s wait less no wait.
+        declare -A idle=()
+        for _ in 1 2 3; do
+            for ms in 0 2000; do
+                start_adapter "$where" --model Kelo03
+                idle[$ms]=$(awk -v a="${idle[$ms]:-1e9}" -v b="$(cpu wine "$wb/zentrik-idle-wait.exe" "$link" $ms)" \
+                    'BEGIN { print (b < a ? b : a) }')
+                stop_adapter
+            done
+        done
+        result=$(awk -v a="${idle[2000]}" -v b="${idle[0]}" \
+            'BEGIN { printf "%.4f %% of a core (%.3f ms of processor time in 2000 ms, from outside)", (a - b) / 2 * 100, (a - b) * 1000 }')
     else
+        start_adapter "$where" --model Kelo03
         result=$("$nb/zentrik-idle-wait" "$link" || true)
+        stop_adapter
     fi
-    stop_adapter
     printf 'silent 2 s Read, %-14s %s  target < 1%%\n' "$row:" "$result"
 done
 "$nb/zentrik-comm-bench" | grep -v "silent\|cpu/wall" || true
