@@ -1,11 +1,11 @@
-// zentrik-idle-wait LINK [WAIT_MS]
+// zentrik-idle-wait LINK [WAITS]
 //
 // What a silent wait costs: opens LINK (the adapter on it stays silent),
-// lets one Read wait WAIT_MS (2000) for a byte that never comes, and prints
-// the processor time of the whole process (the TCP port's I/O thread
-// included) as a share of the wall time. Target: below 1% of a core,
-// natively and under Wine (where bench/run.sh measures from outside: Wine
-// does not keep a process's times).
+// lets WAITS (1) Reads in a row wait 2 s each for a byte that never comes,
+// and prints the processor time of the whole process (the TCP port's I/O
+// thread included) as a share of the wall time. Target: below 1% of a core,
+// natively and under Wine (where a process's times are counted in steps of
+// 10 ms, hence several waits).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +16,10 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s LINK [WAIT_MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LINK [WAITS]\n", argv[0]);
         return 2;
     }
-    const int waitMs = argc == 3 ? std::atoi(argv[2]) : 2000;
+    const int waits = argc == 3 ? std::atoi(argv[2]) : 1;
     zentrik::OpenedPort opened =
         zentrik::OpenPort(zentrik::ParseConnectionString(argv[1]).settings, 3);
     if (!opened.port) {
@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     unsigned char byte = 0;
     const double cpuBefore = zentrik::bench::ProcessCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
-    const bool got = opened.port->Read(&byte, 1, waitMs);
+    bool got = false;
+    for (int i = 0; i < waits && !got; ++i) {
+        got = opened.port->Read(&byte, 1, 2000);
+    }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = zentrik::bench::ProcessCpuSeconds() - cpuBefore;

@@ -18,7 +18,9 @@
 # RECORDS (default 4000) sets the records per measured update; FAMILIES
 # (line 33x 11xx) and ROWS (native-pty native-tcp wine-com wine-tcp) narrow
 # sections 1 and 2, SECTIONS (1 3 4 5) picks sections; PACED_RECORDS (1000)
-# and TURNAROUND_US (1000) set section 4's updates.
+# and TURNAROUND_US (1000) set section 4's updates. NATIVE_UPDATER and
+# WINE_UPDATER name another build's zentrik-fw and zentrik-fw.exe to measure
+# in sections 1 to 3 (to compare with an earlier version).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,6 +39,8 @@ cmake --preset windows -DZENTRIK_BUILD_TESTS=OFF -DZENTRIK_BUILD_BENCH=ON \
 cmake --build --preset windows --target zentrik-fw zentrik-bare-exchange zentrik-idle-wait >/dev/null
 nb=$root/build/native/bin
 wb=$root/build/windows/bin
+native_updater=${NATIVE_UPDATER:-$nb/zentrik-fw}
+wine_updater=${WINE_UPDATER:-$wb/zentrik-fw.exe}
 
 work=$(mktemp -d)
 sim_pid=
@@ -161,10 +165,10 @@ for family in "${families[@]}"; do
     for row in "${rows[@]}"; do
         platform=${row%-*}
         where=${row#*-}
-        updater=$nb/zentrik-fw
+        updater=$native_updater
         bare=$nb/zentrik-bare-exchange
         if [ "$platform" = wine ]; then
-            updater="wine $wb/zentrik-fw.exe"
+            updater="wine $wine_updater"
             bare="wine $wb/zentrik-bare-exchange.exe"
         fi
         # measure calls|cpu updater|bare N: one run against a fresh adapter.
@@ -221,10 +225,10 @@ echo
 echo "3. A link lost at a middle record: from the last progress line to the end of the job (target: within 1 s)"
 lost_link() {  # ROW
     local platform=${1%-*} where=${1#*-} n=400
-    local file=$work/33x-lost.hex updater=$nb/zentrik-fw
+    local file=$work/33x-lost.hex updater=$native_updater
     "$nb/zentrik-adapter-sim" --write-firmware "$file" --model BXQ3322 --records $n
     if [ "$platform" = wine ]; then
-        updater="wine $wb/zentrik-fw.exe"
+        updater="wine $wine_updater"
         file="Z:${file//\//\\}"
         wine_server
     fi
@@ -313,25 +317,14 @@ for row in native-pty native-tcp wine-com wine-tcp; do
     platform=${row%-*}
     where=${row#*-}
     [ "$platform" = wine ] && wine_server
+    start_adapter "$where" --model Kelo03
     if [ "$platform" = wine ]; then
-        # The process's processor time from outside, a 2 s wait less no wait.
-        declare -A idle=()
-        for _ in 1 2 3; do
-            for ms in 0 2000; do
-                start_adapter "$where" --model Kelo03
-                idle[$ms]=$(awk -v a="${idle[$ms]:-1e9}" -v b="$(cpu wine "$wb/zentrik-idle-wait.exe" "$link" $ms)" \
-                    'BEGIN { print (b < a ? b : a) }')
-                stop_adapter
-            done
-        done
-        result=$(awk -v a="${idle[2000]}" -v b="${idle[0]}" \
-            'BEGIN { printf "%.4f %% of a core (%.3f ms of processor time in 2000 ms, from outside)", (a - b) / 2 * 100, (a - b) * 1000 }')
+        result=$(wine "$wb/zentrik-idle-wait.exe" "$link" 5 2>/dev/null || true)
     else
-        start_adapter "$where" --model Kelo03
         result=$("$nb/zentrik-idle-wait" "$link" || true)
-        stop_adapter
     fi
-    printf 'silent 2 s Read, %-14s %s  target < 1%%\n' "$row:" "$result"
+    stop_adapter
+    printf 'silent 2 s Reads, %-14s %s  target < 1%%\n' "$row:" "$result"
 done
 "$nb/zentrik-comm-bench" | grep -v "silent\|cpu/wall" || true
 "$nb/parser_bench" | sed 's/$/  target >= 200 MB\/s/'
