@@ -18,7 +18,9 @@
 # RECORDS (default 4000) sets the records per measured update; FAMILIES
 # (line 33x 11xx) and ROWS (native-pty native-tcp wine-com wine-tcp) narrow
 # sections 1 and 2, SECTIONS (1 3 4 5) picks sections; PACED_RECORDS (1000)
-# and TURNAROUND_US (1000) set section 4's updates.
+# and TURNAROUND_US (1000) set section 4's updates. NATIVE_UPDATER and
+# WINE_UPDATER name another build's zentrik-fw and zentrik-fw.exe to measure
+# in sections 1 to 3 (to compare with an earlier version).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,7 +28,7 @@ bash scripts/install-deps.sh >/dev/null
 
 records=${RECORDS:-4000}
 baseline_records=10
-cpu_runs=3
+cpu_runs=5
 
 echo "Building (release presets native and windows)..."
 cmake --preset native >/dev/null
@@ -37,6 +39,8 @@ cmake --preset windows -DZENTRIK_BUILD_TESTS=OFF -DZENTRIK_BUILD_BENCH=ON \
 cmake --build --preset windows --target zentrik-fw zentrik-bare-exchange zentrik-idle-wait >/dev/null
 nb=$root/build/native/bin
 wb=$root/build/windows/bin
+native_updater=${NATIVE_UPDATER:-$nb/zentrik-fw}
+wine_updater=${WINE_UPDATER:-$wb/zentrik-fw.exe}
 
 work=$(mktemp -d)
 sim_pid=
@@ -161,50 +165,45 @@ for family in "${families[@]}"; do
     for row in "${rows[@]}"; do
         platform=${row%-*}
         where=${row#*-}
-        updater=$nb/zentrik-fw
+        updater=$native_updater
         bare=$nb/zentrik-bare-exchange
         if [ "$platform" = wine ]; then
-            updater="wine $wb/zentrik-fw.exe"
+            updater="wine $wine_updater"
             bare="wine $wb/zentrik-bare-exchange.exe"
         fi
+        # measure calls|cpu updater|bare N: one run against a fresh adapter.
+        measure() {
+            local file=$work/$family-$3.hex commands=$work/$family-$3.commands state=()
+            # Wine takes a DOS path for a file: Z: is the Linux root.
+            if [ "$platform" = wine ]; then
+                file="Z:${file//\//\\}"
+                commands="Z:${commands//\//\\}"
+                wine_server
+            fi
+            [ "$2" = bare ] && state=(--state boot)
+            # shellcheck disable=SC2046
+            start_adapter "$where" "${state[@]}" $(adapter_options "$family" "$3")
+            # shellcheck disable=SC2086
+            if [ "$2" = updater ]; then
+                "$1" $updater update --json --link "$link" "$file"
+            else
+                "$1" $bare "$link" "$commands"
+            fi
+            stop_adapter
+        }
+        min() { awk -v a="${1:-1e9}" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
         declare -A u_calls=() b_calls=() u_cpu=() b_cpu=()
         for n in $baseline_records $records; do
-            file=$work/$family-$n.hex
-            commands=$work/$family-$n.commands
-            [ "$platform" = wine ] && wine_server
-            # shellcheck disable=SC2046
-            start_adapter "$where" $(adapter_options "$family" "$n")
-            # Wine takes a DOS path for the file: Z: is the Linux root.
-            target=$file
-            [ "$platform" = wine ] && target="Z:${file//\//\\}" && commands="Z:${commands//\//\\}"
-            # shellcheck disable=SC2086
-            u_calls[$n]=$(calls $updater update --json --link "$link" "$target")
-            stop_adapter
-            best=
-            for _ in $(seq $cpu_runs); do
-                # shellcheck disable=SC2046
-                start_adapter "$where" $(adapter_options "$family" "$n")
-                # shellcheck disable=SC2086
-                t=$(cpu $updater update --json --link "$link" "$target")
-                stop_adapter
-                best=$(awk -v a="${best:-1e9}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+            u_calls[$n]=$(measure calls updater "$n")
+            b_calls[$n]=$(measure calls bare "$n")
+        done
+        # Processor time swings with what else runs: the best of several
+        # runs, the updater's and the bare loop's taken in turn.
+        for _ in $(seq $cpu_runs); do
+            for n in $baseline_records $records; do
+                u_cpu[$n]=$(min "${u_cpu[$n]:-}" "$(measure cpu updater "$n")")
+                b_cpu[$n]=$(min "${b_cpu[$n]:-}" "$(measure cpu bare "$n")")
             done
-            u_cpu[$n]=$best
-            # shellcheck disable=SC2046
-            start_adapter "$where" --state boot $(adapter_options "$family" "$n")
-            # shellcheck disable=SC2086
-            b_calls[$n]=$(calls $bare "$link" "$commands")
-            stop_adapter
-            best=
-            for _ in $(seq $cpu_runs); do
-                # shellcheck disable=SC2046
-                start_adapter "$where" --state boot $(adapter_options "$family" "$n")
-                # shellcheck disable=SC2086
-                t=$(cpu $bare "$link" "$commands")
-                stop_adapter
-                best=$(awk -v a="${best:-1e9}" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-            done
-            b_cpu[$n]=$best
         done
         cb=$(lines_of "$work/$family-$records.commands")
         cs=$(lines_of "$work/$family-$baseline_records.commands")
@@ -226,10 +225,10 @@ echo
 echo "3. A link lost at a middle record: from the last progress line to the end of the job (target: within 1 s)"
 lost_link() {  # ROW
     local platform=${1%-*} where=${1#*-} n=400
-    local file=$work/33x-lost.hex updater=$nb/zentrik-fw
+    local file=$work/33x-lost.hex updater=$native_updater
     "$nb/zentrik-adapter-sim" --write-firmware "$file" --model BXQ3322 --records $n
     if [ "$platform" = wine ]; then
-        updater="wine $wb/zentrik-fw.exe"
+        updater="wine $wine_updater"
         file="Z:${file//\//\\}"
         wine_server
     fi
@@ -320,12 +319,12 @@ for row in native-pty native-tcp wine-com wine-tcp; do
     [ "$platform" = wine ] && wine_server
     start_adapter "$where" --model Kelo03
     if [ "$platform" = wine ]; then
-        result=$(wine "$wb/zentrik-idle-wait.exe" "$link" 2>/dev/null || true)
+        result=$(wine "$wb/zentrik-idle-wait.exe" "$link" 5 2>/dev/null || true)
     else
         result=$("$nb/zentrik-idle-wait" "$link" || true)
     fi
     stop_adapter
-    printf 'silent 2 s Read, %-14s %s  target < 1%%\n' "$row:" "$result"
+    printf 'silent 2 s Reads, %-14s %s  target < 1%%\n' "$row:" "$result"
 done
 "$nb/zentrik-comm-bench" | grep -v "silent\|cpu/wall" || true
 "$nb/parser_bench" | sed 's/$/  target >= 200 MB\/s/'

@@ -67,6 +67,12 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
         return parsed.exitCode;
     }
 
+    // The port list and the inspection are one report each: held whole and
+    // written at the end in one piece, whatever stdout is (unbuffered on a
+    // Windows console, where the C runtime would write it a piece at a time).
+    if (line.command == Command::kPorts || line.command == Command::kInspect) {
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    }
     switch (line.command) {
         case Command::kPorts:
             return ListPortsCommand(program, line.json);

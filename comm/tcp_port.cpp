@@ -1,6 +1,6 @@
 // The platform-independent half of TcpPort: the settings check, the I/O
-// loop, and the queues that Read and Write wait on. Sockets live in
-// tcp_port_<platform>.cpp.
+// loop, and Read and Write over the queues and the socket (who reads the
+// socket when: tcp_queues.h). Sockets live in tcp_port_<platform>.cpp.
 #include "comm/tcp_port.h"
 
 #include "comm/ipv4_address.h"
@@ -9,8 +9,6 @@
 namespace zentrik {
 namespace {
 
-// Bytes moved between the socket and the queues per step.
-constexpr int kIoBlock = 2048;
 // Output the peer has not taken for this long ends the I/O thread.
 constexpr int kSendStallMs = 5000;
 
@@ -45,6 +43,7 @@ OpenResult<TcpPort> TcpPort::Open(const TcpSettings& settings) {
 
 void TcpPort::IoLoop(void* argument) {
     TcpPort& port = *static_cast<TcpPort*>(argument);
+    TcpQueues& queues = *port.queues_;
     uint8_t incoming[kIoBlock];
     uint8_t outgoing[kIoBlock];
     int sent = 0;
@@ -59,7 +58,7 @@ void TcpPort::IoLoop(void* argument) {
     while (!port.ioStop_) {
         if (lookAtQueue && sent == taken) {
             sent = 0;
-            taken = port.queues_->TakeOutgoing(outgoing, kIoBlock);
+            taken = queues.TakeOutgoing(outgoing, kIoBlock);
             lastProgress = TickCountMs();
             trySend = true;
         }
@@ -68,7 +67,7 @@ void TcpPort::IoLoop(void* argument) {
         if (sending && trySend) {
             int put = port.SendSome(outgoing + sent, taken - sent);
             if (put < 0) {
-                port.queues_->End();
+                queues.End();
                 return;
             }
             if (put > 0) {
@@ -82,18 +81,25 @@ void TcpPort::IoLoop(void* argument) {
         int waitMs = -1;
         if (sending) {
             int32_t left = TimeLeftMs(lastProgress, kSendStallMs, TickCountMs());
-            waitMs = left > 0 ? left : 0;
+            if (left <= 0) {
+                return;  // the peer takes nothing: later writes time out
+            }
+            waitMs = left;
         }
-        const IoEvents events = port.AwaitIo(sending, waitMs);
-        if (events.failed || events.stalled) {
+        const bool watchInput = queues.IoThreadWatchesInput(sending);
+        if (!watchInput && (waitMs < 0 || waitMs > TcpQueues::kCallerIdleMs)) {
+            waitMs = TcpQueues::kCallerIdleMs;  // to take the input back from an idle caller
+        }
+        const IoEvents events = port.AwaitIo(watchInput, sending, waitMs);
+        if (events.failed) {
             return;  // later writes time out
         }
-        if (events.readable) {
+        if (watchInput && events.readable) {
             int got = port.ReceiveSome(incoming, kIoBlock);
             if (got > 0) {
-                port.queues_->Deliver(incoming, got);
+                queues.Deliver(incoming, got);
             } else if (got < 0) {
-                port.queues_->End();  // closed or reset by the peer
+                queues.End();  // closed or reset by the peer
                 return;
             }
         }
@@ -106,7 +112,43 @@ bool TcpPort::Read(unsigned char* buffer, int count, int timeoutMs) {
     if (count < 0 || (buffer == nullptr && count > 0)) {
         return false;
     }
-    return count == 0 || queues_->Receive(buffer, count, timeoutMs);
+    if (count == 0) {
+        return true;
+    }
+    TcpQueues& queues = *queues_;
+    const uint32_t start = TickCountMs();
+    WaitLock::Hold hold(queues.lock());
+    // The first pass always looks at the socket, even with no time to wait.
+    for (bool first = true;; first = false) {
+        bool wakeIoThread = false;
+        const TcpQueues::Step step = queues.NextStep(count, wakeIoThread);
+        if (step == TcpQueues::Step::kTake) {
+            queues.Received().Take(buffer, count);
+            return true;
+        }
+        if (step == TcpQueues::Step::kFail) {
+            return false;
+        }
+        if (step == TcpQueues::Step::kOwnSocket) {
+            const int32_t left = TimeLeftMs(start, timeoutMs, TickCountMs());
+            if (left <= 0 && !first) {
+                queues.ReleaseSocket(nullptr, 0, true);
+                return false;
+            }
+            queues.lock().Unlock();
+            const int got =
+                AwaitInput(left > 0 ? left : 0) ? ReceiveSome(callerBlock_, kIoBlock) : 0;
+            queues.lock().Lock();
+            queues.ReleaseSocket(callerBlock_, got, true);
+            continue;
+        }
+        if (wakeIoThread) {
+            WakeIoThread();
+        }
+        if (!queues.Sleep(start, timeoutMs)) {
+            return false;
+        }
+    }
 }
 
 bool TcpPort::Write(const unsigned char* buffer, int count, int timeoutMs) {
@@ -118,8 +160,13 @@ bool TcpPort::Write(const unsigned char* buffer, int count, int timeoutMs) {
     }
     // Straight to the socket when it has room and nothing is waiting to go
     // first; the I/O thread is woken only for what is left.
-    const int queued = queues_->Offer(
-        buffer, count, [this](const uint8_t* bytes, int size) { return SendSome(bytes, size); });
+    int queued = 0;
+    {
+        WaitLock::Hold hold(queues_->lock());
+        queued = queues_->Offer(buffer, count, [this](const uint8_t* bytes, int size) {
+            return SendSome(bytes, size);
+        });
+    }
     if (queued <= 0) {
         return queued == 0;
     }
@@ -127,12 +174,30 @@ bool TcpPort::Write(const unsigned char* buffer, int count, int timeoutMs) {
     return queues_->AwaitTaken(timeoutMs);
 }
 
+// Bytes in the socket that the caller has not received yet are dropped too.
 void TcpPort::ClearInput() {
-    queues_->ClearReceived();
+    TcpQueues& queues = *queues_;
+    WaitLock::Hold hold(queues.lock());
+    queues.Received().Clear();
+    if (queues.ClaimSocket()) {
+        // A look first: it costs less than a receive that finds nothing
+        // (under Wine, a trip through the Wine server less).
+        int got = 0;
+        while (AwaitInput(0) && (got = ReceiveSome(callerBlock_, kIoBlock)) > 0) {
+        }
+        queues.ReleaseSocket(nullptr, got < 0 ? -1 : 0, false);
+    }
 }
 
 int TcpPort::PendingInput() {
-    return queues_->Received();
+    TcpQueues& queues = *queues_;
+    WaitLock::Hold hold(queues.lock());
+    int pending = queues.Received().Size();
+    if (queues.ClaimSocket()) {
+        pending += InputWaiting();
+        queues.ReleaseSocket(nullptr, 0, false);
+    }
+    return pending;
 }
 
 int TcpPort::SetBaudRate(int) {

@@ -39,10 +39,11 @@ class TcpPort : public Port {
     // What one wait of the I/O thread found.
     struct IoEvents {
         bool failed = false;    // the wait itself failed
-        bool stalled = false;   // output waited the whole time for room
         bool readable = false;  // input, an end of stream or an error to collect
         bool woken = false;     // WakeIoThread was called
     };
+    // Bytes moved between the socket and the queues per step.
+    static constexpr int kIoBlock = 2048;
 
     TcpPort();
 
@@ -53,12 +54,19 @@ class TcpPort : public Port {
     // address and port in host byte order.
     OpenFailure Connect(uint32_t address, uint16_t port);
     void WakeIoThread();
-    // Waits up to waitMs (-1: no limit) for input, for room for output when
-    // sending, or for a wake-up.
-    IoEvents AwaitIo(bool sending, int waitMs);
+    // The I/O thread's wait, up to waitMs (-1: no limit): for input when
+    // watching it, for room for output when sending, and for a wake-up.
+    IoEvents AwaitIo(bool watchInput, bool sending, int waitMs);
+    // The caller's wait for input while the input is its own; true when
+    // there is something to receive (bytes, an end of stream, an error).
+    bool AwaitInput(int waitMs);
+    // Bytes waiting in the socket.
+    int InputWaiting();
     // Bytes moved without waiting, 0 when the socket has none or no room
-    // now, -1 when the stream has ended or failed. SendSome is called by the
-    // caller's thread too, never at the same time as by the I/O thread.
+    // now, -1 when the stream has ended or failed. Each is called by one
+    // thread at a time: by whichever has the input (ReceiveSome) and, for
+    // SendSome, by the caller while nothing waits to be sent before its
+    // bytes, else by the I/O thread.
     int ReceiveSome(uint8_t* into, int capacity);
     int SendSome(const uint8_t* bytes, int count);
 
@@ -66,6 +74,7 @@ class TcpPort : public Port {
     std::unique_ptr<Socket, SocketDeleter> socket_;
     std::atomic<bool> ioStop_{false};
     std::unique_ptr<Thread> ioThread_;
+    uint8_t callerBlock_[kIoBlock];  // what the caller receives itself
 };
 
 }  // namespace zentrik

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,17 +89,19 @@ void TcpPort::WakeIoThread() {
     (void)!::write(socket_->wake, &one, sizeof one);
 }
 
-TcpPort::IoEvents TcpPort::AwaitIo(bool sending, int waitMs) {
+TcpPort::IoEvents TcpPort::AwaitIo(bool watchInput, bool sending, int waitMs) {
     Socket& socket = *socket_;
-    pollfd ready[2] = {{socket.wake, POLLIN, 0},
-                       {socket.fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0}};
+    pollfd ready[2] = {
+        {socket.wake, POLLIN, 0},
+        {socket.fd, static_cast<short>((watchInput ? POLLIN : 0) | (sending ? POLLOUT : 0)), 0}};
+    if (ready[1].events == 0) {
+        ready[1].fd = -1;  // a closed stream would report a hang-up for ever
+    }
     IoEvents events;
-    int result = ::poll(ready, 2, waitMs);
-    if (result < 0) {
+    if (::poll(ready, 2, waitMs) < 0) {
         events.failed = errno != EINTR;
         return events;
     }
-    events.stalled = result == 0 && sending;
     events.woken = ready[0].revents != 0;
     if (events.woken) {
         uint64_t count = 0;
@@ -106,6 +109,16 @@ TcpPort::IoEvents TcpPort::AwaitIo(bool sending, int waitMs) {
     }
     events.readable = (ready[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
     return events;
+}
+
+bool TcpPort::AwaitInput(int waitMs) {
+    pollfd ready{socket_->fd, POLLIN, 0};
+    return ::poll(&ready, 1, waitMs) > 0;
+}
+
+int TcpPort::InputWaiting() {
+    int count = 0;
+    return ::ioctl(socket_->fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
 int TcpPort::ReceiveSome(uint8_t* into, int capacity) {

@@ -80,17 +80,29 @@ void TcpPort::WakeIoThread() {
     ::SetEvent(socket_->wakeEvent);
 }
 
-TcpPort::IoEvents TcpPort::AwaitIo(bool sending, int waitMs) {
+TcpPort::IoEvents TcpPort::AwaitIo(bool watchInput, bool sending, int waitMs) {
     Socket& socket = *socket_;
+    // The socket's event belongs to whoever has the input: the caller waits
+    // on it while the input is the caller's (the I/O thread is then never
+    // sending).
     HANDLE handles[2] = {socket.wakeEvent, socket.socketEvent};
+    const DWORD count = watchInput || sending ? 2 : 1;
     const DWORD woken = ::WaitForMultipleObjects(
-        2, handles, FALSE, waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));
+        count, handles, FALSE, waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));
     IoEvents events;
     events.failed = woken == WAIT_FAILED;
-    events.stalled = woken == WAIT_TIMEOUT && sending;
     events.readable = woken == WAIT_OBJECT_0 + 1;
     events.woken = woken == WAIT_OBJECT_0;
     return events;
+}
+
+bool TcpPort::AwaitInput(int waitMs) {
+    return ::WaitForSingleObject(socket_->socketEvent, static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0;
+}
+
+int TcpPort::InputWaiting() {
+    u_long count = 0;
+    return ::ioctlsocket(socket_->socket, FIONREAD, &count) == 0 ? static_cast<int>(count) : 0;
 }
 
 int TcpPort::ReceiveSome(uint8_t* into, int capacity) {

@@ -10,28 +10,13 @@
 #include <vector>
 
 #include "comm/runtime.h"
-#include "engine/device_table.h"
+#include "lost_link_case.h"
 #include "running_child.h"
 #include "sim/firmware_writer.h"
 #include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {
-
-constexpr int kRecords = 40;
-constexpr int kDroppedRecord = 20;
-// Far above what ending at once takes (milliseconds), and below the
-// shortest reply time-out of any family (2 s): a job that waited for the
-// lost adapter even once would take longer. The target itself (1 s) is
-// measured by bench/run.sh.
-constexpr uint32_t kBoundMs = 1900;
-
-struct Family {
-    const char* model;
-    int kind;
-    const char* recordCommand;
-    std::vector<std::string> adapterOptions;
-};
 
 // The link to an adapter program started with args; empty when it did not come up.
 std::string StartAdapter(RunningChild& adapter) {
@@ -46,22 +31,19 @@ std::string StartAdapter(RunningChild& adapter) {
 }
 
 TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
-    const Family families[] = {
-        {"Kelo03", kKindKelo03, "VTBL", {}},
-        {"BXQ3322", kKindBxq3322, "VTDLDT", {"--restart-ms", "50"}},
-        {"BXQ1103", kKindBxq1103, "VTDL", {"--lines", std::to_string(kRecords)}},
-    };
     TempFolder folder;
     for (const char* transport : {"--pty", "--tcp"}) {
-        for (const Family& family : families) {
+        for (const LostLinkFamily& family : kLostLinkFamilies) {
             SCOPED_TRACE(std::string(transport) + " " + family.model);
             FirmwarePlan plan = PlanForKind(family.kind);
-            plan.dataRecords = kRecords;
+            plan.dataRecords = kLostLinkRecords;
             const std::string file = folder.Write("fw.hex", WriteFirmware(plan).text);
             std::vector<std::string> args = {
                 transport, "--model", family.model, "--fault",
-                std::string(family.recordCommand) + "#" + std::to_string(kDroppedRecord) + ":drop"};
-            args.insert(args.end(), family.adapterOptions.begin(), family.adapterOptions.end());
+                std::string(family.recordCommand) + "#" + std::to_string(kLostLinkAt) + ":drop"};
+            if (family.adapterOption != nullptr) {
+                args.insert(args.end(), {family.adapterOption, family.adapterValue});
+            }
             RunningChild adapter(ProgramPath("zentrik-adapter-sim"), args);
             const std::string link = StartAdapter(adapter);
             ASSERT_FALSE(link.empty());
@@ -88,7 +70,7 @@ TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
             EXPECT_GT(lastProgress, 5);
             EXPECT_LT(lastProgress, 95);
             EXPECT_EQ(lastText.find("{\"type\":\"text\",\"text\":\"**Failed** "), 0u) << lastText;
-            EXPECT_LT(endedAfter, kBoundMs);
+            EXPECT_LT(endedAfter, static_cast<uint32_t>(kLostLinkBoundMs));
             adapter.Signal(SIGTERM);
             adapter.Wait(20000);
         }

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "engine/device_table.h"
+#include "lost_link_case.h"
 #include "sim/firmware_writer.h"
 #include "support/temp_folder.h"
 
@@ -23,27 +23,6 @@ namespace zentrik::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// tests/cli/CMakeLists.txt starts the adapter with the fault at this record.
-constexpr int kRecords = 40;
-constexpr int kDroppedRecord = 20;
-// Far above what ending at once takes, and below the shortest reply
-// time-out of any family (2 s): a job that waited for the lost adapter even
-// once would take longer. The target itself (1 s) is measured by
-// bench/run.sh.
-constexpr int kBoundMs = 1900;
-
-struct Family {
-    const char* model;
-    int kind;
-    const char* recordCommand;
-};
-
-const Family kFamilies[] = {
-    {"Kelo03", kKindKelo03, "VTBL"},
-    {"BXQ3322", kKindBxq3322, "VTDLDT"},
-    {"BXQ1103", kKindBxq1103, "VTDL"},
-};
 
 const char* Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -65,15 +44,15 @@ TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
     const std::string model = Environment("ZENTRIK_SIM_MODEL");
     const std::string log = Environment("ZENTRIK_SIM_LOG");
     ASSERT_FALSE(link.empty() || log.empty()) << "run through with-adapter-sim";
-    const Family* family = nullptr;
-    for (const Family& f : kFamilies) {
+    const LostLinkFamily* family = nullptr;
+    for (const LostLinkFamily& f : kLostLinkFamilies) {
         family = model == f.model ? &f : family;
     }
     ASSERT_NE(family, nullptr) << "ZENTRIK_SIM_MODEL names no model here: \"" << model << "\"";
 
     TempFolder folder;
     FirmwarePlan plan = PlanForKind(family->kind);
-    plan.dataRecords = kRecords;
+    plan.dataRecords = kLostLinkRecords;
     const std::string file = folder.Write("firmware.hex", WriteFirmware(plan).text);
 
     // Watches the adapter's log for the dropped record while the job runs.
@@ -84,7 +63,7 @@ TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
         // One more look after the job has ended: it may end within a step.
         for (bool last = false; !last; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
             last = done;
-            if (CountRecords(TempFolder::Read(log), family->recordCommand) >= kDroppedRecord) {
+            if (CountRecords(TempFolder::Read(log), family->recordCommand) >= kLostLinkAt) {
                 lostAt = Clock::now();
                 lost = true;
                 return;
@@ -101,12 +80,12 @@ TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
     const std::string lastLine =
         result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
     EXPECT_EQ(lastLine.find("{\"type\":\"text\",\"text\":\"**Failed** "), 0u) << result.out;
-    ASSERT_TRUE(lost) << "the adapter never got record " << kDroppedRecord;
+    ASSERT_TRUE(lost) << "the adapter never got record " << kLostLinkAt;
     const auto endedAfter =
         lostAt < endedAt
             ? std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - lostAt).count()
             : 0;
-    EXPECT_LT(endedAfter, kBoundMs);
+    EXPECT_LT(endedAfter, kLostLinkBoundMs);
     std::printf("the job ended %d ms after the link was lost\n", static_cast<int>(endedAfter));
 }
 

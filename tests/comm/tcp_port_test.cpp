@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "comm/open_port.h"
 #include "comm/runtime.h"
@@ -113,6 +114,27 @@ TEST_F(TcpPortTest, ClearInputDropsReceivedBytesOnly) {
     EXPECT_TRUE(Write(*port_, "out"));
     port_->ClearInput();
     EXPECT_EQ(peer_.Receive(3, 2000), "out");
+}
+
+// The port's I/O thread takes what comes while the caller is elsewhere,
+// also after the caller has been reading the socket itself: far more than
+// the system's socket buffers hold arrives, and stays for the next Read.
+TEST_F(TcpPortTest, BytesComingWhileNobodyReadsAreTakenInTheBackground) {
+    // A reader that waits reads the socket itself.
+    EXPECT_EQ(Read(*port_, 1, 100), "<failed>");
+    peer_.Send("a");
+    EXPECT_EQ(Read(*port_, 1), "a");
+    const std::string flood = Pattern(32 << 20);
+    bool sent = false;
+    std::thread sender([&] { sent = peer_.Send(flood); });
+    const bool arrived = AwaitPending(*port_, static_cast<int>(flood.size()));
+    if (!arrived) {
+        peer_.CloseClient();  // ends a send that nobody takes
+    }
+    sender.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(Read(*port_, static_cast<int>(flood.size()), 5000), flood);
 }
 
 // With the peer not reading, the socket fills up and the I/O thread cannot
