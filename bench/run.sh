@@ -18,7 +18,8 @@
 # RECORDS (default 4000) sets the records per measured update; FAMILIES
 # (line 33x 11xx) and ROWS (native-pty native-tcp wine-com wine-tcp) narrow
 # sections 1 and 2, SECTIONS (1 3 4 5) picks sections; PACED_RECORDS (1000)
-# and TURNAROUND_US (1000) set section 4's updates. NATIVE_UPDATER and
+# and TURNAROUND_US (1000) set section 4's updates, IDLE_STATES=1 lets idle
+# processors halt during it. NATIVE_UPDATER and
 # WINE_UPDATER name another build's zentrik-fw and zentrik-fw.exe to measure
 # in sections 1 to 3 (to compare with an earlier version).
 set -euo pipefail
@@ -252,6 +253,15 @@ want 4 && {
 echo
 paced_records=${PACED_RECORDS:-1000}
 turnaround_us=${TURNAROUND_US:-1000}
+# As latency measurements do, keep idle processors from halting while this
+# runs (held while descriptor 9 is open): in a virtual machine each wake-up
+# from a halt costs some 80 us, which would be the machine's, not the
+# updater's. IDLE_STATES=1 leaves them as they are.
+if [ "${IDLE_STATES:-0}" != 1 ] && { exec 9>/dev/cpu_dma_latency && printf 0 >&9; } 2>/dev/null; then
+    echo "   (idle processors kept from halting: /dev/cpu_dma_latency held at 0; IDLE_STATES=1 leaves them)"
+else
+    echo "   (idle processors may halt: each wake-up costs what the machine's idle states cost)"
+fi
 echo "4. Paced adapter (bytes at the line's rate, replies ${turnaround_us} us after each command): the"
 echo "   download's records, $paced_records of them, against the protocol's bound (their wire times and turnarounds)"
 echo "   Each cell: bound/wall over all records, then with every gap between a reply and the next"
@@ -307,6 +317,7 @@ for family in "${families[@]}"; do
         printf '%-5s %8s %30s %30s %7s\n' "$family" "$baud" "$updater" "$bare" "$target"
     done
 done
+exec 9>&-
 
 }
 
