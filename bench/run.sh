@@ -13,11 +13,15 @@
 #   3. how soon a job on a lost link ends, per transport;
 #   4. the paced adapter: an update's wall time beside the protocol's bound;
 #   5. a silent wait's processor time, the parsers' speed, the engine's own
-#      cost, and the resident size of a 64 MiB update and inspection.
+#      cost, and the resident size of a 64 MiB update and inspection;
+#   6. the soak: 1,000 updates in one process, natively and as the .exe under
+#      Wine, with resident memory and descriptors (handles) at the start,
+#      after 100 and at the end;
+#   7. zentrik-fw on 8 simulated adapters at once against one alone.
 #
 # RECORDS (default 4000) sets the records per measured update; FAMILIES
 # (line 33x 11xx) and ROWS (native-pty native-tcp wine-com wine-tcp) narrow
-# sections 1 and 2, SECTIONS (1 3 4 5) picks sections; PACED_RECORDS (1000)
+# sections 1 and 2, SECTIONS (1 3 4 5 6 7) picks sections; PACED_RECORDS (1000)
 # and TURNAROUND_US (1000) set section 4's updates, IDLE_STATES=1 lets idle
 # processors halt during it. NATIVE_UPDATER and
 # WINE_UPDATER name another build's zentrik-fw and zentrik-fw.exe to measure
@@ -34,10 +38,12 @@ cpu_runs=5
 echo "Building (release presets native and windows)..."
 cmake --preset native >/dev/null
 cmake --build --preset native --target zentrik-fw zentrik-adapter-sim zentrik-bare-exchange \
-    zentrik-idle-wait zentrik-measure zentrik-comm-bench zentrik-engine-bench parser_bench >/dev/null
+    zentrik-idle-wait zentrik-measure zentrik-comm-bench zentrik-engine-bench parser_bench \
+    zentrik-soak zentrik-line-bench >/dev/null
 cmake --preset windows -DZENTRIK_BUILD_TESTS=OFF -DZENTRIK_BUILD_BENCH=ON \
     -DZENTRIK_NATIVE_BIN="$root/build/native/bin" >/dev/null
-cmake --build --preset windows --target zentrik-fw zentrik-bare-exchange zentrik-idle-wait >/dev/null
+cmake --build --preset windows --target zentrik-fw zentrik-bare-exchange zentrik-idle-wait \
+    zentrik-soak >/dev/null
 nb=$root/build/native/bin
 wb=$root/build/windows/bin
 native_updater=${NATIVE_UPDATER:-$nb/zentrik-fw}
@@ -124,7 +130,7 @@ adapter_options() {  # FAMILY RECORDS
     esac
 }
 
-sections=" ${SECTIONS:-1 3 4 5} "
+sections=" ${SECTIONS:-1 3 4 5 6 7} "
 want() { [[ $sections == *" $1 "* ]]; }
 
 # record_commands OPENER PREFIX: from the commands an adapter logged, the one
@@ -352,4 +358,36 @@ update_kb=$(awk '$1 == "cpu_s" { print $4 }' "$work/measure")
 inspect_kb=$(awk '$1 == "cpu_s" { print $4 }' "$work/measure")
 printf '64 MiB file (%d KiB): update %d KiB resident, inspect %d KiB; target <= %d KiB (its size + 8 MiB)\n' \
     "$size_kb" "$update_kb" "$inspect_kb" $((size_kb + 8192))
+}
+
+want 6 && {
+echo
+echo "6. Soak: 1,000 updates in one process, a fresh adapter each (15 records); must stay flat"
+# soak_rows PLATFORM ROW: the soak's lines, each named by where it ran; the
+# in-process leg runs in every program and is shown once per platform.
+soak_rows() {
+    tr -d '\r' | grep -v '^failed updates: 0$' |
+        sed -E -e "s/^in-process +/$(printf '%-14s' "$1-inproc")/" -e "s/^(pty|link) +/$(printf '%-14s' "$2")/" |
+        { case $2 in native-pty | wine-com) cat ;; *) grep -v -- -inproc ;; esac; }
+}
+"$nb/zentrik-soak" 1000 | soak_rows native native-pty || true
+# An adapter served from outside keeps its version, so each update starts alike.
+for row in native-tcp wine-com wine-tcp; do
+    platform=${row%-*}
+    where=${row#*-}
+    [ "$platform" = wine ] && wine_server
+    start_adapter "$where" --model BXQ3312 --keep-version --restart-ms 50
+    if [ "$platform" = wine ]; then
+        wine "$wb/zentrik-soak.exe" 1000 "$link" 2>/dev/null | soak_rows wine "$row" || true
+    else
+        "$nb/zentrik-soak" 1000 "$link" | soak_rows native "$row" || true
+    fi
+    stop_adapter
+done
+}
+
+want 7 && {
+echo
+echo "7. Several adapters at once"
+"$nb/zentrik-line-bench"
 }
