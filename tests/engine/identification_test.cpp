@@ -203,17 +203,37 @@ TEST_F(AdjustElmVersionTest, OtherKindsSendNothing) {
 
 class ReadoutTest : public AdapterTest {};
 
-TEST_F(ReadoutTest, DeviceVersion) {
+// Both readouts: the command each sends, and what each shows for an answer
+// (nothing at all when the answer holds no version).
+TEST_F(ReadoutTest, Versions) {
+    using Readout = bool (*)(Job&, DeviceKind);
     struct Case {
+        Readout readout;
+        DeviceKind kind;
+        const char* command;
         ScriptedReply answer;  // after the echo
         Strings texts;         // none: nothing shown
     };
     const Case cases[] = {
-        {"KeloXX V4.0.05\r\r>", {"device version:", "KeloXX V4.0.05\r\r", "\r\n"}},
-        {"BXQ3322 V1.2\r>", {"device version:", "BXQ3322 V1.2\r", "\r\n"}},
-        {"?\r>", {}},  // no 'V'
-        {"OK", {}},    // no prompt
-        {ScriptedReply::Silence(), {}},
+        {DeviceVersionReadout,
+         kKindKelo03,
+         "VTVERS\r",
+         "KeloXX V4.0.05\r\r>",
+         {"device version:", "KeloXX V4.0.05\r\r", "\r\n"}},
+        {DeviceVersionReadout,
+         kKindKelo03,
+         "VTVERS\r",
+         "BXQ3322 V1.2\r>",
+         {"device version:", "BXQ3322 V1.2\r", "\r\n"}},
+        {DeviceVersionReadout, kKindKelo03, "VTVERS\r", "?\r>", {}},  // no 'V'
+        {DeviceVersionReadout, kKindKelo03, "VTVERS\r", "OK", {}},    // no prompt
+        {DeviceVersionReadout, kKindKelo03, "VTVERS\r", ScriptedReply::Silence(), {}},
+        {AdapterVersionReadout,
+         kKindBxq3425,
+         "VTI\r",
+         "KeloPro v4.0.05\r\r>",
+         {"Adapter version:", "KeloPro v4.0.05\r\r", "\r\n"}},
+        {AdapterVersionReadout, kKindBxq3425, "VTI\r", "Zentrik MC V2\r>", {}},  // no 'v'
     };
     for (const Case& c : cases) {
         ScriptedPort fresh;
@@ -221,9 +241,9 @@ TEST_F(ReadoutTest, DeviceVersion) {
         fresh.On("", c.answer);
         testing::RecordingReporter reported;
         Job job(fresh, ReportTo(reported));
-        EXPECT_EQ(DeviceVersionReadout(job, kKindKelo03), !c.texts.empty());
+        EXPECT_EQ(c.readout(job, c.kind), !c.texts.empty()) << c.command;
         EXPECT_EQ(reported.Texts(), c.texts);
-        EXPECT_EQ(fresh.Writes(), Strings{"VTVERS\r"});
+        EXPECT_EQ(fresh.Writes(), Strings{c.command});
     }
 }
 
@@ -234,27 +254,6 @@ TEST_F(ReadoutTest, DeviceVersionStepsOverEchoWithoutCarriageReturn) {
     Job job = MakeJob();
     EXPECT_TRUE(DeviceVersionReadout(job, kKindKelo01));
     EXPECT_EQ(Texts(), (Strings{"device version:", "KeloXX V4.0.05", "\r\n"}));
-}
-
-TEST_F(ReadoutTest, AdapterVersion) {
-    struct Case {
-        const char* answer;
-        Strings texts;  // none: nothing shown
-    };
-    const Case cases[] = {
-        {"KeloPro v4.0.05\r\r>", {"Adapter version:", "KeloPro v4.0.05\r\r", "\r\n"}},
-        {"Zentrik MC V2\r>", {}},  // no 'v'
-    };
-    for (const Case& c : cases) {
-        ScriptedPort fresh;
-        fresh.SetEcho(true);
-        fresh.On("", c.answer);
-        testing::RecordingReporter reported;
-        Job job(fresh, ReportTo(reported));
-        EXPECT_EQ(AdapterVersionReadout(job, kKindBxq3425), !c.texts.empty());
-        EXPECT_EQ(reported.Texts(), c.texts);
-        EXPECT_EQ(fresh.Writes(), Strings{"VTI\r"});
-    }
 }
 
 TEST_F(ReadoutTest, KindsOutsideTableSendNothing) {
