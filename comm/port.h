@@ -20,11 +20,6 @@ class Port {
     virtual int PendingInput() = 0;
     // 1 on success, negative on failure.
     virtual int SetBaudRate(int rate) = 0;
-
-    // Kept by the engine's command channel: after a reply did not come in
-    // time, how long the line must stay quiet before the next command, so
-    // that the late reply cannot pass for the next command's. 0 otherwise.
-    int lateReplyQuietMs = 0;
 };
 
 // Why a transport did not open.

@@ -8,7 +8,7 @@
 
 namespace zentrik {
 
-void QueryToPrompt(Port& port, const char* command, char* reply, int capacity) {
+void QueryToPrompt(CommandLink& port, const char* command, char* reply, int capacity) {
     reply[0] = '\0';
     if (!SendCommand(port, command, kReplyLimitMs)) {
         return;

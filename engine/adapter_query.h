@@ -3,7 +3,7 @@
 // and the version readouts.
 #pragma once
 
-#include "comm/port.h"
+#include "engine/command_link.h"
 #include "engine/device_table.h"
 #include "engine/product_line.h"
 
@@ -12,7 +12,7 @@ namespace zentrik {
 // Sends command and reads the reply to '>' (CR and LF dropped) into reply. A
 // silent or failing link leaves an empty or partial reply, which the callers'
 // comparisons then refuse; so the result is not returned.
-void QueryToPrompt(Port& port, const char* command, char* reply, int capacity);
+void QueryToPrompt(CommandLink& port, const char* command, char* reply, int capacity);
 
 // The reply after the adapter's echo of command.
 const char* AfterEcho(const char* reply, const char* command);

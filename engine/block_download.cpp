@@ -29,7 +29,7 @@ constexpr int kBlockDigits = 1024;
 // switch leaves the speed alone, an adapter that does not announce itself
 // brings it back to normal, and a failure after the announcement leaves it
 // at the new speed.
-bool SwitchTo2Mbps(Port& port, const FastLink& fast) {
+bool SwitchTo2Mbps(CommandLink& port, const FastLink& fast) {
     char reply[kShortReplySize] = {};
     if (ExchangeLine(port, fast.request, reply, sizeof reply, kSlowReplyLimitMs,
                      kSlowReplyLimitMs) < 0) {

@@ -22,9 +22,9 @@ int CommandLength(const char* command) {
 
 // A reply did not arrive whole within waitedMs: it may still come, and then
 // it must not be read as the answer to the next command.
-void NoteLateReply(Port& port, int waitedMs) {
-    if (waitedMs > port.lateReplyQuietMs) {
-        port.lateReplyQuietMs = waitedMs;
+void NoteLateReply(CommandLink& link, int waitedMs) {
+    if (waitedMs > link.lateReplyQuietMs) {
+        link.lateReplyQuietMs = waitedMs;
     }
 }
 
@@ -32,8 +32,8 @@ void NoteLateReply(Port& port, int waitedMs) {
 // the limit that ran out, and drops what came. Costs nothing on a link whose
 // replies keep time. False when the line would not go quiet; the command must
 // not go out then, for its answer could not be told from the late one.
-bool LetLateReplyPass(Port& port) {
-    const int quietMs = port.lateReplyQuietMs;
+bool LetLateReplyPass(CommandLink& link) {
+    const int quietMs = link.lateReplyQuietMs;
     if (quietMs <= 0) {
         return true;
     }
@@ -41,8 +41,8 @@ bool LetLateReplyPass(Port& port) {
     const uint32_t start = TickCountMs();
     for (;;) {
         unsigned char dropped = 0;
-        if (!port.Read(&dropped, 1, quietMs)) {
-            port.lateReplyQuietMs = 0;
+        if (!link.Read(&dropped, 1, quietMs)) {
+            link.lateReplyQuietMs = 0;
             return true;
         }
         if (TimeLeftMs(start, boundMs, TickCountMs()) <= 0) {
@@ -127,16 +127,16 @@ struct ReplyWriter {
 
 // Collects the reply to a command that has been checked; the caller notes a
 // failure as a possibly late reply.
-int CollectReply(Port& port, const char* command, int length, ReplyWriter& out, int limitMs,
+int CollectReply(CommandLink& link, const char* command, int length, ReplyWriter& out, int limitMs,
                  int writeTimeoutMs, char terminator) {
-    if (!LetLateReplyPass(port)) {
+    if (!LetLateReplyPass(link)) {
         return out.Fail(kChannelDeadline);
     }
     // The quiet wait above is not part of this command's time.
     const uint32_t start = TickCountMs();
     EchoMatcher echo(command, length);
-    port.ClearInput();
-    if (!port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs)) {
+    link.ClearInput();
+    if (!link.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs)) {
         return kChannelWriteFailed;
     }
     // Bytes that did not fit the buffer; allowed only while they may still be
@@ -147,7 +147,7 @@ int CollectReply(Port& port, const char* command, int length, ReplyWriter& out, 
             return out.Fail(kChannelDeadline);
         }
         unsigned char byte = 0;
-        if (!port.Read(&byte, 1, limitMs)) {
+        if (!link.Read(&byte, 1, limitMs)) {
             return out.Fail(kChannelReadTimeout);
         }
         const char c = static_cast<char>(byte);
@@ -175,7 +175,7 @@ int CollectReply(Port& port, const char* command, int length, ReplyWriter& out, 
     }
 }
 
-int ExchangeUntil(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int ExchangeUntil(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
                   int writeTimeoutMs, char terminator) {
     const int length = CommandLength(command);
     if (length == 0 || length > kMaxEchoedCommand) {
@@ -186,9 +186,9 @@ int ExchangeUntil(Port& port, const char* command, char* reply, int capacity, in
         return kChannelOverflow;
     }
     const int result =
-        CollectReply(port, command, length, out, limitMs, writeTimeoutMs, terminator);
+        CollectReply(link, command, length, out, limitMs, writeTimeoutMs, terminator);
     if (result < 0) {
-        NoteLateReply(port, limitMs);
+        NoteLateReply(link, limitMs);
     }
     return result;
 }
@@ -197,8 +197,8 @@ enum class LineEnd { kPrompt, kCarriageReturn };
 
 // Shared by the reads without a command. CR and LF never get stored; a
 // carriage return ends the text when lineEnd says so.
-int CollectWithoutCommand(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
-                          bool deadline) {
+int CollectWithoutCommand(CommandLink& link, char* reply, int capacity, int byteTimeoutMs,
+                          LineEnd lineEnd, bool deadline) {
     const uint32_t start = TickCountMs();
     ReplyWriter out{reply, capacity};
     if (!out.Usable()) {
@@ -209,7 +209,7 @@ int CollectWithoutCommand(Port& port, char* reply, int capacity, int byteTimeout
             return out.Fail(kChannelDeadline);
         }
         unsigned char byte = 0;
-        if (!port.Read(&byte, 1, byteTimeoutMs)) {
+        if (!link.Read(&byte, 1, byteTimeoutMs)) {
             return out.Fail(kChannelReadTimeout);
         }
         const char c = static_cast<char>(byte);
@@ -232,34 +232,34 @@ int CollectWithoutCommand(Port& port, char* reply, int capacity, int byteTimeout
     }
 }
 
-int ReadReply(Port& port, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
+int ReadReply(CommandLink& link, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
               bool deadline) {
     const int result =
-        CollectWithoutCommand(port, reply, capacity, byteTimeoutMs, lineEnd, deadline);
+        CollectWithoutCommand(link, reply, capacity, byteTimeoutMs, lineEnd, deadline);
     // The timed read polls in short steps, where silence is expected.
     if (result < 0 && !deadline && capacity > 0 && reply != nullptr) {
-        NoteLateReply(port, byteTimeoutMs);
+        NoteLateReply(link, byteTimeoutMs);
     }
     return result;
 }
 
 }  // namespace
 
-int Exchange(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int Exchange(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
              int writeTimeoutMs) {
-    return ExchangeUntil(port, command, reply, capacity, limitMs, writeTimeoutMs, '>');
+    return ExchangeUntil(link, command, reply, capacity, limitMs, writeTimeoutMs, '>');
 }
 
-int ExchangeLine(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int ExchangeLine(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
                  int writeTimeoutMs) {
-    return ExchangeUntil(port, command, reply, capacity, limitMs, writeTimeoutMs, '\r');
+    return ExchangeUntil(link, command, reply, capacity, limitMs, writeTimeoutMs, '\r');
 }
 
-int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int ExchangeRetry(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
                   int writeTimeoutMs) {
     int result = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        result = Exchange(port, command, reply, capacity, limitMs, writeTimeoutMs);
+        result = Exchange(link, command, reply, capacity, limitMs, writeTimeoutMs);
         if (result >= 0) {
             break;
         }
@@ -267,28 +267,28 @@ int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, in
     return result;
 }
 
-bool SendCommand(Port& port, const char* command, int writeTimeoutMs) {
+bool SendCommand(CommandLink& link, const char* command, int writeTimeoutMs) {
     const int length = CommandLength(command);
     if (length == 0) {
         return false;
     }
-    if (!LetLateReplyPass(port)) {
+    if (!LetLateReplyPass(link)) {
         return false;
     }
-    port.ClearInput();
-    return port.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs);
+    link.ClearInput();
+    return link.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs);
 }
 
-int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs) {
-    return ReadReply(port, reply, capacity, byteTimeoutMs, LineEnd::kPrompt, false);
+int ReadUntilPrompt(CommandLink& link, char* reply, int capacity, int byteTimeoutMs) {
+    return ReadReply(link, reply, capacity, byteTimeoutMs, LineEnd::kPrompt, false);
 }
 
-int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs) {
-    return ReadReply(port, reply, capacity, limitMs, LineEnd::kPrompt, true);
+int ReadUntilPromptTimed(CommandLink& link, char* reply, int capacity, int limitMs) {
+    return ReadReply(link, reply, capacity, limitMs, LineEnd::kPrompt, true);
 }
 
-int ReadLine(Port& port, char* reply, int capacity, int byteTimeoutMs) {
-    return ReadReply(port, reply, capacity, byteTimeoutMs, LineEnd::kCarriageReturn, false);
+int ReadLine(CommandLink& link, char* reply, int capacity, int byteTimeoutMs) {
+    return ReadReply(link, reply, capacity, byteTimeoutMs, LineEnd::kCarriageReturn, false);
 }
 
 }  // namespace zentrik

@@ -4,14 +4,14 @@
 //
 // Replies carry nothing that ties them to their command. So when a reply did
 // not come whole in time (an exchange or a read without a command failed), the
-// port remembers it, and the next command first waits until the line has been
+// link remembers it, and the next command first waits until the line has been
 // quiet for the limit that ran out, dropping what arrives: a late answer can
 // never pass for the next command's. Links whose replies keep time never wait.
 // A line that will not go quiet within twice that limit gets no command: the
 // exchange returns kChannelDeadline, SendCommand -1.
 #pragma once
 
-#include "comm/port.h"
+#include "engine/command_link.h"
 
 namespace zentrik {
 
@@ -31,25 +31,25 @@ enum ChannelResult : int {
 // The echo need not fit the buffer, the reply must. Each byte is read with a
 // time-out of limitMs; the overall limit is checked before every read.
 // Commands longer than 8192 bytes are refused like empty ones.
-int Exchange(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int Exchange(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
              int writeTimeoutMs);
 // As Exchange with a carriage return as the terminator.
-int ExchangeLine(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int ExchangeLine(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
                  int writeTimeoutMs);
 // Exchange up to three times while the result is negative.
-int ExchangeRetry(Port& port, const char* command, char* reply, int capacity, int limitMs,
+int ExchangeRetry(CommandLink& link, const char* command, char* reply, int capacity, int limitMs,
                   int writeTimeoutMs);
 // Clears input and writes; false for an empty command or a failed write.
-bool SendCommand(Port& port, const char* command, int writeTimeoutMs);
+bool SendCommand(CommandLink& link, const char* command, int writeTimeoutMs);
 // Reads to '>' dropping CR and LF; kChannelReadTimeout when a byte did not
 // come in time.
-int ReadUntilPrompt(Port& port, char* reply, int capacity, int byteTimeoutMs);
+int ReadUntilPrompt(CommandLink& link, char* reply, int capacity, int byteTimeoutMs);
 // As ReadUntilPrompt with an overall deadline of limitMs (kChannelDeadline).
 // It polls: its time-outs are expected and leave the line as it is.
-int ReadUntilPromptTimed(Port& port, char* reply, int capacity, int limitMs);
+int ReadUntilPromptTimed(CommandLink& link, char* reply, int capacity, int limitMs);
 // Reads one line (ended by CR, or '>' which is kept); stored characters + 1.
 // The reads without a command also return kChannelOverflow when the reply
 // does not fit; CR ends a line unstored, LF and NUL are never stored.
-int ReadLine(Port& port, char* reply, int capacity, int byteTimeoutMs);
+int ReadLine(CommandLink& link, char* reply, int capacity, int byteTimeoutMs);
 
 }  // namespace zentrik

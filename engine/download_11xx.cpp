@@ -18,7 +18,7 @@ constexpr int kLineDigits = 4096;
 constexpr int kRestartWaitMs = 2000;
 constexpr int kRestartPollMs = 10;
 
-bool SendLine(Port& port, const char* digits) {
+bool SendLine(CommandLink& port, const char* digits) {
     char command[4 + kLineDigits + 2];
     std::strcpy(command, "VTDL");
     std::strcat(command, digits);
@@ -33,7 +33,7 @@ bool SendLine(Port& port, const char* digits) {
     return false;
 }
 
-void WaitForRestart(Port& port, char* buffer, int capacity) {
+void WaitForRestart(CommandLink& port, char* buffer, int capacity) {
     std::memset(buffer, 0, capacity);
     uint32_t start = TickCountMs();
     while (std::strstr(buffer, "ELM327") == nullptr &&

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "comm/port.h"
+#include "engine/command_link.h"
 #include "engine/device_kind.h"
 #include "engine/engine_callback.h"
 #include "engine/firmware_file.h"
@@ -18,11 +18,11 @@ class UpdateEngine;
 class Job {
   public:
     // engine: whose stop request ends this job's download; null: none does.
-    Job(Port& port, const Reporter& reporter, const ProductLine& line = MainProductLine(),
+    Job(CommandLink& port, const Reporter& reporter, const ProductLine& line = MainProductLine(),
         const UpdateEngine* engine = nullptr)
         : port(port), reporter(reporter), line(line), engine_(engine) {}
 
-    Port& port;
+    CommandLink& port;
     Reporter reporter;
     const ProductLine& line;
 

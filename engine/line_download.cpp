@@ -57,7 +57,7 @@ int TakeRecord(const Job& job, int position, Record& record) {
 }
 
 // "VTBL" + the record's digits from the third on + "\r".
-bool SendLineRecord(Port& port, const Record& record, char* reply, int capacity) {
+bool SendLineRecord(CommandLink& port, const Record& record, char* reply, int capacity) {
     char command[4 + kRecordDigits + 2];
     std::strcpy(command, "VTBL");
     std::strcat(command, record.digits + (record.digits[0] != '\0' ? 2 : 0));
@@ -73,7 +73,7 @@ bool TypeIsSendable(const Record& record) {
 
 // Sends one record until the boot loader takes it. lastReply receives the
 // reply that ended the sends.
-int SendRecord(Port& port, const Record& record, bool isSecond, char* reply, int capacity) {
+int SendRecord(CommandLink& port, const Record& record, bool isSecond, char* reply, int capacity) {
     int sends = 0;
     bool taken = false;
     while (sends < kSendsPerRecord) {
@@ -110,7 +110,7 @@ int SendRecord(Port& port, const Record& record, bool isSecond, char* reply, int
     return taken && sends <= kLastGoodSend ? kPairTaken : kPairSendFailed;
 }
 
-int SendLinePair(Port& port, const Record& a, const Record& b) {
+int SendLinePair(CommandLink& port, const Record& a, const Record& b) {
     char reply[kShortReplySize];
     for (int rounds = 0;;) {
         int result = SendRecord(port, a, false, reply, sizeof reply);
@@ -179,7 +179,7 @@ bool SendRecords(Job& job) {
 }
 
 // False only when the empty record went unanswered or "VTFL\r" then failed.
-bool FinishWithEmptyRecord(Port& port, int limitMs) {
+bool FinishWithEmptyRecord(CommandLink& port, int limitMs) {
     static const char kEmptyRecord[] =
         "VTBLFFF1"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -232,7 +232,7 @@ bool LineDownload(Job& job) {
     if (!TakeFileKind(job)) {
         return false;
     }
-    Port& port = job.port;
+    CommandLink& port = job.port;
     char reply[kLongReplySize] = {};
     if (Exchange(port, "ATI\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs) < 0) {
         job.Text(kTextPowerOnAgain);

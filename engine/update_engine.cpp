@@ -64,6 +64,7 @@ int UpdateEngine::FindFreeSlot() const {
 OpenLinkResult UpdateEngine::FillSlot(int slot, std::unique_ptr<Port> port,
                                       const char* firmwarePath) {
     slots_[slot].port = std::move(port);
+    slots_[slot].link = std::make_unique<CommandLink>(*slots_[slot].port);
     std::memcpy(slots_[slot].firmwarePath, firmwarePath, std::strlen(firmwarePath) + 1);
     reporter_.Text(kPortOpened);
     OpenLinkResult result;
@@ -112,6 +113,7 @@ OpenLinkResult UpdateEngine::AdoptPort(std::unique_ptr<Port> port, const char* f
 
 void UpdateEngine::CloseLink(int slot) {
     if (slot >= 0 && slot < kSlotCount) {
+        slots_[slot].link.reset();
         slots_[slot].port.reset();
     }
 }
@@ -120,8 +122,12 @@ Port* UpdateEngine::SlotPort(int slot) const {
     return slot >= 0 && slot < kSlotCount ? slots_[slot].port.get() : nullptr;
 }
 
+CommandLink* UpdateEngine::SlotLink(int slot) const {
+    return slot >= 0 && slot < kSlotCount ? slots_[slot].link.get() : nullptr;
+}
+
 UpdateOutcome UpdateEngine::RunUpdate(int slot) {
-    Port* port = SlotPort(slot);
+    CommandLink* port = SlotLink(slot);
     if (port == nullptr) {
         return UpdateOutcome::kFailed;
     }
@@ -133,7 +139,7 @@ UpdateOutcome UpdateEngine::RunUpdate(int slot) {
 }
 
 int UpdateEngine::ReadVersions(int slot) {
-    Port* port = SlotPort(slot);
+    CommandLink* port = SlotLink(slot);
     if (port == nullptr) {
         return 0;
     }
@@ -142,7 +148,7 @@ int UpdateEngine::ReadVersions(int slot) {
 }
 
 AdapterVersion UpdateEngine::ReadAdapterVersion(int slot, DeviceKind kind) {
-    Port* port = SlotPort(slot);
+    CommandLink* port = SlotLink(slot);
     if (port == nullptr) {
         return AdapterVersion();
     }

@@ -9,6 +9,7 @@
 #include "comm/port.h"
 #include "comm/runtime.h"
 #include "engine/adapter_version.h"
+#include "engine/command_link.h"
 #include "engine/device_kind.h"
 #include "engine/engine_callback.h"
 #include "engine/job_outcome.h"
@@ -17,7 +18,8 @@
 namespace zentrik {
 
 struct PortSlot {
-    std::unique_ptr<Port> port;  // null: slot free
+    std::unique_ptr<Port> port;         // null: slot free
+    std::unique_ptr<CommandLink> link;  // the command channel's view of port
     char firmwarePath[1024] = {};
 };
 
@@ -58,6 +60,7 @@ class UpdateEngine {
 
   private:
     int FindFreeSlot() const;
+    CommandLink* SlotLink(int slot) const;
     OpenLinkResult FillSlot(int slot, std::unique_ptr<Port> port, const char* firmwarePath);
     OpenLinkResult Refuse(LinkFailure failure, const char* text);
 

@@ -78,44 +78,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    input.ConsumeBool()};
     }
     FuzzPort port(input.ConsumeRemainingBytesAsString(), echo);
+    zentrik::CommandLink channel(port);
     for (int i = 0; i < calls; ++i) {
         const Call& call = plan[i];
         // Exactly the capacity the call is told, so a byte past it is caught.
         std::unique_ptr<char[]> reply(new char[static_cast<size_t>(call.capacity)]);
         std::memset(reply.get(), 'x', static_cast<size_t>(call.capacity));
-        port.lateReplyQuietMs = call.lateNote ? 1000 : 0;
+        channel.lateReplyQuietMs = call.lateNote ? 1000 : 0;
         const char* command = kCommands[call.command];
         int result = 0;
         switch (call.kind) {
             case 0:
-                result = zentrik::Exchange(port, command, reply.get(), call.capacity, call.limitMs,
-                                           call.limitMs);
+                result = zentrik::Exchange(channel, command, reply.get(), call.capacity,
+                                           call.limitMs, call.limitMs);
                 break;
             case 1:
-                result = zentrik::ExchangeLine(port, command, reply.get(), call.capacity,
+                result = zentrik::ExchangeLine(channel, command, reply.get(), call.capacity,
                                                call.limitMs, call.limitMs);
                 break;
             case 2:
-                result = zentrik::ExchangeRetry(port, command, reply.get(), call.capacity,
+                result = zentrik::ExchangeRetry(channel, command, reply.get(), call.capacity,
                                                 call.limitMs, call.limitMs);
                 break;
             case 3:
-                zentrik::SendCommand(port, command, call.limitMs);
-                result = zentrik::ReadUntilPrompt(port, reply.get(), call.capacity, call.limitMs);
+                zentrik::SendCommand(channel, command, call.limitMs);
+                result =
+                    zentrik::ReadUntilPrompt(channel, reply.get(), call.capacity, call.limitMs);
                 break;
             case 4:
-                result =
-                    zentrik::ReadUntilPromptTimed(port, reply.get(), call.capacity, call.limitMs);
+                result = zentrik::ReadUntilPromptTimed(channel, reply.get(), call.capacity,
+                                                       call.limitMs);
                 break;
             case 5:
-                result = zentrik::ReadLine(port, reply.get(), call.capacity, call.limitMs);
+                result = zentrik::ReadLine(channel, reply.get(), call.capacity, call.limitMs);
                 // Stored characters + 1.
                 zentrik::Require(result <= call.capacity);
                 result = result > 0 ? result - 1 : result;
                 break;
             default:
                 // False too when the line would not go quiet after a late reply.
-                zentrik::SendCommand(port, command, call.limitMs);
+                zentrik::SendCommand(channel, command, call.limitMs);
                 continue;
         }
         if (call.kind == 3 || call.kind == 4 || call.kind == 5 || result >= 0 || reply[0] != 'x') {

@@ -17,7 +17,7 @@ class AdapterTest : public ::testing::Test {
     AdapterTest() { port.SetEcho(true); }
 
     Job MakeJob(const ProductLine& line = MainProductLine()) {
-        return Job(port, ReportTo(recorder), line);
+        return Job(channel, ReportTo(recorder), line);
     }
     static Reporter ReportTo(testing::RecordingReporter& to) {
         return Reporter{&testing::RecordingReporter::Callback, &to};
@@ -25,6 +25,7 @@ class AdapterTest : public ::testing::Test {
     std::vector<std::string> Texts() { return recorder.Texts(); }
 
     ScriptedPort port;
+    CommandLink channel{port};
     testing::RecordingReporter recorder;
 };
 

@@ -48,12 +48,13 @@ TEST(AdapterVersionTest, ReadsTheGatesQueryAndNumberPerKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedPort port;
+        CommandLink channel(port);
         port.SetEcho(c.echo);
         if (c.reply != nullptr) {
             port.On("", std::string(c.reply) + "\r\r>");
         }
         bool reported = false;
-        Job job(port,
+        Job job(channel,
                 Reporter{[](void* flag, int, intptr_t) { *static_cast<bool*>(flag) = true; },
                          &reported},
                 *c.line);

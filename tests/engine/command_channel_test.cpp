@@ -55,9 +55,10 @@ class ExchangeTable : public ::testing::TestWithParam<ExchangeCase> {};
 TEST_P(ExchangeTable, CollectsReplyToPrompt) {
     const ExchangeCase& c = GetParam();
     ScriptedPort port;
+    CommandLink channel(port);
     port.On("", c.reply);
     GuardedBuffer buffer(c.capacity);
-    int result = Exchange(port, c.command, buffer.bytes, c.capacity, 2000, 1500);
+    int result = Exchange(channel, c.command, buffer.bytes, c.capacity, 2000, 1500);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(buffer.Text(), c.expectedReply);
     EXPECT_TRUE(buffer.GuardIntact());
@@ -108,23 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Exchange, StaleInputIsClearedBeforeTheCommand) {
     ScriptedPort port;
+    CommandLink channel(port);
     port.Feed("OLD>");
     port.On("ATE1\r", "OK>");
     char reply[32] = {};
-    EXPECT_EQ(Exchange(port, "ATE1\r", reply, sizeof reply, 2000, 2000), 3);
+    EXPECT_EQ(Exchange(channel, "ATE1\r", reply, sizeof reply, 2000, 2000), 3);
     EXPECT_STREQ(reply, "OK>");
 }
 
 TEST(Exchange, ReadsWaitTheWholeLimitEach) {
     ScriptedPort port;
+    CommandLink channel(port);
     port.On("", "OK>");
     char reply[32] = {};
-    Exchange(port, "ATE1\r", reply, sizeof reply, 1234, 2000);
+    Exchange(channel, "ATE1\r", reply, sizeof reply, 1234, 2000);
     EXPECT_EQ(port.LastReadTimeoutMs(), 1234);
 }
 
 TEST(Exchange, DeadlinePassesWhileBytesKeepComing) {
     ScriptedPort port;
+    CommandLink channel(port);
     ScriptedReply trickle;
     for (int i = 0; i < 100; ++i) {
         trickle.Then("x", 5);
@@ -133,26 +137,28 @@ TEST(Exchange, DeadlinePassesWhileBytesKeepComing) {
     char reply[256] = {};
     // Every byte comes within the read time-out, none is '>': the overall
     // limit ends it.
-    EXPECT_EQ(Exchange(port, "ATE1\r", reply, sizeof reply, 30, 30), kChannelDeadline);
+    EXPECT_EQ(Exchange(channel, "ATE1\r", reply, sizeof reply, 30, 30), kChannelDeadline);
     EXPECT_GT(port.Pending(), 0);
 }
 
 TEST(Exchange, EmptyCommandLeavesPortAlone) {
     for (const char* command : {"", static_cast<const char*>(nullptr)}) {
         ScriptedPort port;
+        CommandLink channel(port);
         char reply[8] = {};
-        EXPECT_EQ(Exchange(port, command, reply, sizeof reply, 2000, 2000), -1);
-        EXPECT_EQ(ExchangeLine(port, command, reply, sizeof reply, 2000, 2000), -1);
-        EXPECT_FALSE(SendCommand(port, command, 2000));
+        EXPECT_EQ(Exchange(channel, command, reply, sizeof reply, 2000, 2000), -1);
+        EXPECT_EQ(ExchangeLine(channel, command, reply, sizeof reply, 2000, 2000), -1);
+        EXPECT_FALSE(SendCommand(channel, command, 2000));
         EXPECT_FALSE(port.Touched());
     }
 }
 
 TEST(Exchange, UnusableBufferLeavesPortAlone) {
     ScriptedPort port;
+    CommandLink channel(port);
     char reply[1] = {};
-    EXPECT_EQ(Exchange(port, "ATE1\r", reply, 0, 2000, 2000), kChannelOverflow);
-    EXPECT_EQ(ReadUntilPrompt(port, nullptr, 16, 2000), kChannelOverflow);
+    EXPECT_EQ(Exchange(channel, "ATE1\r", reply, 0, 2000, 2000), kChannelOverflow);
+    EXPECT_EQ(ReadUntilPrompt(channel, nullptr, 16, 2000), kChannelOverflow);
     EXPECT_FALSE(port.Touched());
 }
 
@@ -172,9 +178,10 @@ class ExchangeLineTable : public ::testing::TestWithParam<LineCase> {};
 TEST_P(ExchangeLineTable, CollectsOneLine) {
     const LineCase& c = GetParam();
     ScriptedPort port;
+    CommandLink channel(port);
     port.On("", c.reply);
     char reply[64] = {};
-    EXPECT_EQ(ExchangeLine(port, "VTDLED\r", reply, sizeof reply, 2000, 2000), c.expected);
+    EXPECT_EQ(ExchangeLine(channel, "VTDLED\r", reply, sizeof reply, 2000, 2000), c.expected);
     EXPECT_EQ(std::string(reply), c.expectedReply);
 }
 
@@ -197,12 +204,13 @@ TEST(ExchangeRetry, CallsUntilOneSucceeds) {
     };
     for (const Case& c : {Case{0, 1, 3}, Case{2, 3, 3}, Case{3, 3, kChannelReadTimeout}}) {
         ScriptedPort port;
+        CommandLink channel(port);
         if (c.failures > 0) {
             port.On("", ScriptedReply::Silence(), c.failures);
         }
         port.On("", "OK>");
         char reply[32] = {};
-        EXPECT_EQ(ExchangeRetry(port, "VTFL\r", reply, sizeof reply, 2000, 2000), c.expected)
+        EXPECT_EQ(ExchangeRetry(channel, "VTFL\r", reply, sizeof reply, 2000, 2000), c.expected)
             << c.failures;
         EXPECT_EQ(static_cast<int>(port.Writes().size()), c.expectedWrites) << c.failures;
         EXPECT_EQ(port.ClearCount(), c.expectedWrites) << c.failures;
@@ -211,9 +219,11 @@ TEST(ExchangeRetry, CallsUntilOneSucceeds) {
 
 TEST(ExchangeRetry, WriteFailureIsRetriedToo) {
     ScriptedPort port;
+    CommandLink channel(port);
     port.On("", ScriptedReply::WriteFailure());
     char reply[32] = {};
-    EXPECT_EQ(ExchangeRetry(port, "VTFL\r", reply, sizeof reply, 2000, 2000), kChannelWriteFailed);
+    EXPECT_EQ(ExchangeRetry(channel, "VTFL\r", reply, sizeof reply, 2000, 2000),
+              kChannelWriteFailed);
     EXPECT_EQ(port.Writes().size(), 3u);
 }
 
@@ -221,11 +231,12 @@ TEST(ExchangeRetry, WriteFailureIsRetriedToo) {
 // not be taken for the next call's echo.
 TEST(ExchangeRetry, LeftoversOfFailedCallAreNotAnEcho) {
     ScriptedPort port;
+    CommandLink channel(port);
     port.SetEcho(true);
     port.Once("", "ER");  // then silence: the first call times out
     port.On("", "OK\r>");
     char reply[64] = {};
-    EXPECT_EQ(ExchangeRetry(port, "VTBL0011\r", reply, sizeof reply, 2000, 2000), 4);
+    EXPECT_EQ(ExchangeRetry(channel, "VTBL0011\r", reply, sizeof reply, 2000, 2000), 4);
     EXPECT_STREQ(reply, "OK\r>");
 }
 
@@ -262,17 +273,18 @@ class LateReplyTable : public ::testing::TestWithParam<LateReplyCase> {};
 TEST_P(LateReplyTable, NeverAnswersTheNextCommand) {
     const LateReplyCase& c = GetParam();
     ScriptedPort port;
+    CommandLink channel(port);
     port.Once("FIRST", c.firstReply);
     port.On("NEXT", c.nextReply);
     char reply[64] = {};
     if (c.firstIsQuery) {
-        ASSERT_TRUE(SendCommand(port, "FIRST\r", c.limitMs));
-        ReadUntilPrompt(port, reply, sizeof reply, c.limitMs);
+        ASSERT_TRUE(SendCommand(channel, "FIRST\r", c.limitMs));
+        ReadUntilPrompt(channel, reply, sizeof reply, c.limitMs);
     } else {
-        Exchange(port, "FIRST\r", reply, sizeof reply, c.limitMs, c.limitMs);
+        Exchange(channel, "FIRST\r", reply, sizeof reply, c.limitMs, c.limitMs);
     }
     std::memset(reply, 0, sizeof reply);
-    EXPECT_EQ(Exchange(port, "NEXT\r", reply, sizeof reply, c.limitMs, c.limitMs), c.expected);
+    EXPECT_EQ(Exchange(channel, "NEXT\r", reply, sizeof reply, c.limitMs, c.limitMs), c.expected);
     EXPECT_EQ(std::string(reply), c.expectedReply);
     EXPECT_EQ(static_cast<int>(port.Writes().size()), c.writes);
     if (c.readCalls >= 0) {
@@ -302,9 +314,10 @@ TEST(SendCommand, ClearsThenWrites) {
     };
     for (const Case& c : {Case{"ignored>", true}, Case{ScriptedReply::WriteFailure(), false}}) {
         ScriptedPort port;
+        CommandLink channel(port);
         port.Feed("stale");
         port.On("", c.reply);
-        EXPECT_EQ(SendCommand(port, "VTI\r", 700), c.sent);
+        EXPECT_EQ(SendCommand(channel, "VTI\r", 700), c.sent);
         EXPECT_EQ(port.ClearCount(), 1);
         ASSERT_EQ(port.Writes().size(), 1u);
         EXPECT_EQ(port.Writes()[0], "VTI\r");
@@ -333,10 +346,12 @@ class ReadTable : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadTable, ReadsWithoutCommand) {
     const ReadCase& c = GetParam();
     ScriptedPort port;
+    CommandLink channel(port);
     port.Feed(c.input);
     GuardedBuffer buffer(c.capacity);
-    int result = c.reader == Reader::kPrompt ? ReadUntilPrompt(port, buffer.bytes, c.capacity, 2000)
-                                             : ReadLine(port, buffer.bytes, c.capacity, 2000);
+    int result = c.reader == Reader::kPrompt
+                     ? ReadUntilPrompt(channel, buffer.bytes, c.capacity, 2000)
+                     : ReadLine(channel, buffer.bytes, c.capacity, 2000);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(buffer.Text(), c.expectedReply);
     EXPECT_TRUE(buffer.GuardIntact());
@@ -369,9 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadUntilPromptTimed, EndsAtPromptOrDeadline) {
     ScriptedPort port;
+    CommandLink channel(port);
     port.Feed(ScriptedReply("\r\nELM327 v2.3\r\n>"));
     char reply[64] = {};
-    EXPECT_EQ(ReadUntilPromptTimed(port, reply, sizeof reply, 10), 12);
+    EXPECT_EQ(ReadUntilPromptTimed(channel, reply, sizeof reply, 10), 12);
     EXPECT_STREQ(reply, "ELM327 v2.3>");
 
     ScriptedReply trickle;
@@ -379,13 +395,15 @@ TEST(ReadUntilPromptTimed, EndsAtPromptOrDeadline) {
         trickle.Then("x", 5);
     }
     port.Feed(trickle);
-    EXPECT_EQ(ReadUntilPromptTimed(port, reply, sizeof reply, 30), kChannelDeadline);
+    EXPECT_EQ(ReadUntilPromptTimed(channel, reply, sizeof reply, 30), kChannelDeadline);
     EXPECT_GT(port.Pending(), 0);
-    EXPECT_EQ(port.lateReplyQuietMs, 0) << "a poll that times out costs the next command nothing";
+    EXPECT_EQ(channel.lateReplyQuietMs, 0)
+        << "a poll that times out costs the next command nothing";
 }
 
 TEST(ReadUntilPrompt, KeepsReadingWhileBytesCome) {
     ScriptedPort port;
+    CommandLink channel(port);
     ScriptedReply trickle;
     for (int i = 0; i < 10; ++i) {
         trickle.Then("x", 5);
@@ -393,7 +411,7 @@ TEST(ReadUntilPrompt, KeepsReadingWhileBytesCome) {
     trickle.Then(">", 5);
     port.Feed(trickle);
     char reply[64] = {};
-    EXPECT_EQ(ReadUntilPrompt(port, reply, sizeof reply, 10), 11);
+    EXPECT_EQ(ReadUntilPrompt(channel, reply, sizeof reply, 10), 11);
 }
 
 }  // namespace

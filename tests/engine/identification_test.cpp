@@ -52,6 +52,7 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + (c.vti ? c.vti : "(silent)") + " / " +
                      (c.proi ? c.proi : "(silent)") + " / " + c.tag);
         ScriptedPort fresh;
+        CommandLink freshChannel(fresh);
         fresh.SetEcho(true);
         if (c.vti != nullptr) {
             fresh.On("VTI\r", std::string(c.vti) + "\r\r>");
@@ -59,7 +60,8 @@ TEST_F(IdentifyProductTest, ProductTextAndTag) {
         if (c.proi != nullptr) {
             fresh.On("VTPROI\r", std::string(c.proi) + "\r\r>");
         }
-        Job job(fresh, ReportTo(recorder), c.legacy ? LegacyProductLine() : MainProductLine());
+        Job job(freshChannel, ReportTo(recorder),
+                c.legacy ? LegacyProductLine() : MainProductLine());
         std::strcpy(job.file.fileProductTag, c.tag);
         job.adapterKind = static_cast<DeviceKind>(77);
         EXPECT_EQ(IdentifyProduct(job, c.kind), c.expected);
@@ -110,11 +112,12 @@ TEST_F(CheckElmVersionTest, BannerVersionLimit) {
                      std::to_string(c.adapterKind) + (c.legacy ? " legacy" : "") +
                      (c.echo ? "" : " no echo"));
         ScriptedPort fresh;
+        CommandLink freshChannel(fresh);
         fresh.SetEcho(c.echo);
         if (c.banner != nullptr) {
             fresh.On("ATI\r", std::string("\r\n") + c.banner + "\r\n\r\n>");
         }
-        Job job(fresh, Reporter{}, c.legacy ? LegacyProductLine() : MainProductLine());
+        Job job(freshChannel, Reporter{}, c.legacy ? LegacyProductLine() : MainProductLine());
         job.adapterKind = c.adapterKind;
         EXPECT_EQ(CheckElmVersion(job), c.allowed);
         EXPECT_EQ(fresh.Writes(), Strings{"ATI\r"});
@@ -161,13 +164,14 @@ TEST_F(AdjustElmVersionTest, CommandPerKindAndVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.version + (c.legacy ? " legacy" : ""));
         ScriptedPort fresh;
+        CommandLink freshChannel(fresh);
         fresh.SetEcho(true);
         const char* query = c.kind == kKindKelo03 || c.kind == kKindKelo01 ? "VTI\r" : "VTVERS\r";
         fresh.On(query, std::string(c.version) + "\r\r>");
         if (c.command != nullptr) {
             fresh.On(c.command, std::string("\r") + c.confirmation + "\r\r>");
         }
-        Job job(fresh, Reporter{}, c.legacy ? LegacyProductLine() : MainProductLine());
+        Job job(freshChannel, Reporter{}, c.legacy ? LegacyProductLine() : MainProductLine());
         EXPECT_EQ(AdjustElmVersion(job, c.kind), c.confirmed);
         Strings writes{query};
         if (c.command != nullptr) {
@@ -237,10 +241,11 @@ TEST_F(ReadoutTest, Versions) {
     };
     for (const Case& c : cases) {
         ScriptedPort fresh;
+        CommandLink freshChannel(fresh);
         fresh.SetEcho(true);
         fresh.On("", c.answer);
         testing::RecordingReporter reported;
-        Job job(fresh, ReportTo(reported));
+        Job job(freshChannel, ReportTo(reported));
         EXPECT_EQ(c.readout(job, c.kind), !c.texts.empty()) << c.command;
         EXPECT_EQ(reported.Texts(), c.texts);
         EXPECT_EQ(fresh.Writes(), Strings{c.command});

@@ -36,13 +36,14 @@ struct Outcome {
 Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = MainProductLine(),
                 bool echo = true) {
     ScriptedPort port;
+    CommandLink channel(port);
     port.SetEcho(echo);
     if (c.reply != nullptr) {
         port.On("", std::string(c.reply) + "\r\r>");
     }
     Outcome outcome;
     testing::RecordingReporter recorder;
-    Job job(port, Reporter{&testing::RecordingReporter::Callback, &recorder}, line);
+    Job job(channel, Reporter{&testing::RecordingReporter::Callback, &recorder}, line);
     outcome.allowed = VersionGate(job, kind, c.fileVersion);
     outcome.texts = recorder.Texts();
     outcome.writes = port.Writes();

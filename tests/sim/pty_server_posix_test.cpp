@@ -64,9 +64,10 @@ TEST_F(PtyServerTest, ServesTheAdapterBehindAStableLink) {
 
     auto port = Open(link_, 115200);
     ASSERT_TRUE(port);
+    CommandLink channel(*port);
     char reply[256] = {};
-    EXPECT_EQ(Exchange(*port, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
-    EXPECT_GT(Exchange(*port, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_EQ(Exchange(channel, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
+    EXPECT_GT(Exchange(channel, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "Zentrik FD v2.2.29\r\r>");
     port.reset();
 
@@ -113,20 +114,22 @@ TEST_F(PtyServerTest, FollowsTheLineSpeedTheHostSets) {
     // Opened at the wrong speed the adapter hears nothing.
     auto port = Open(server.SlavePath(), 9600);
     ASSERT_TRUE(port);
+    CommandLink channel(*port);
     char reply[256] = {};
-    EXPECT_EQ(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 300, 300), kChannelReadTimeout);
+    EXPECT_EQ(Exchange(channel, "VTDLBXQ332\r", reply, sizeof reply, 300, 300),
+              kChannelReadTimeout);
     EXPECT_GT(adapter->IgnoredBytes(), 0);
     ASSERT_GE(port->SetBaudRate(115200), 0);
-    EXPECT_GT(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(channel, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "OK\r>");
 
-    EXPECT_GT(ExchangeLine(*port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_GT(ExchangeLine(channel, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
     EXPECT_STREQ(reply, "OK\r");
     ASSERT_GE(port->SetBaudRate(2000000), 0);
-    EXPECT_GT(ReadLine(*port, reply, sizeof reply, 5000), 0);
+    EXPECT_GT(ReadLine(channel, reply, sizeof reply, 5000), 0);
     EXPECT_STREQ(reply, "BXQ332 Update");
-    ASSERT_TRUE(SendCommand(*port, "\r", 2000));
-    EXPECT_GT(ReadUntilPrompt(*port, reply, sizeof reply, 2000), 0);
+    ASSERT_TRUE(SendCommand(channel, "\r", 2000));
+    EXPECT_GT(ReadUntilPrompt(channel, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "OK>");
     EXPECT_EQ(adapter->AdapterRate(), 2000000);
 }
@@ -151,8 +154,9 @@ TEST_F(PtyServerTest, DroppedLinkComesBackOnANewPtyBehindTheSameLink) {
 
     auto port = Open(link_, 115200);
     ASSERT_TRUE(port);
+    CommandLink channel(*port);
     char reply[256] = {};
-    EXPECT_LT(Exchange(*port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_LT(Exchange(channel, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(
@@ -164,7 +168,8 @@ TEST_F(PtyServerTest, DroppedLinkComesBackOnANewPtyBehindTheSameLink) {
 
     port = Open(link_, 115200);
     ASSERT_TRUE(port);
-    EXPECT_GT(Exchange(*port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    CommandLink reopened(*port);
+    EXPECT_GT(Exchange(reopened, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "ELM327 v2.2\r\r>");
     (void)firstSlave;
 }

@@ -31,13 +31,14 @@ Fault Parsed(const char* text) {
 
 TEST(SimPort, ChannelStepsOverTheEchoAsWithARealAdapter) {
     SimPort port(MakeAdapter(ConfigForKind(5)));
+    CommandLink channel(port);
     char reply[256] = {};
-    EXPECT_EQ(Exchange(port, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
+    EXPECT_EQ(Exchange(channel, "ATE1\r", reply, sizeof reply, 2000, 2000), 5);
     EXPECT_STREQ(reply, "OK\r\r>");
-    EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "BXQ3322 V1.0.3\r\r>");
-    ASSERT_TRUE(SendCommand(port, "VTI\r", 2000));
-    EXPECT_GT(ReadUntilPrompt(port, reply, sizeof reply, 2000), 0);
+    ASSERT_TRUE(SendCommand(channel, "VTI\r", 2000));
+    EXPECT_GT(ReadUntilPrompt(channel, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "VTIZentrik FS v2.3.01>");
 }
 
@@ -45,9 +46,10 @@ TEST(SimPort, IdentificationOfTheLineModelsPassesWithSampleFiles) {
     for (int number = 0; number <= 4; ++number) {
         const DeviceKind kind = static_cast<DeviceKind>(number);
         SimPort port(MakeAdapter(ConfigForKind(kind)));
+        CommandLink channel(port);
         char reply[256] = {};
-        Exchange(port, "ATE1\r", reply, sizeof reply, 2000, 2000);
-        Job job(port, Reporter{});
+        Exchange(channel, "ATE1\r", reply, sizeof reply, 2000, 2000);
+        Job job(channel, Reporter{});
         std::strcpy(job.file.fileProductTag, PlanForKind(kind).productTag.c_str());
         std::string versionName = PlanForKind(kind).versionName;
         int fileVersion = VersionNumber(versionName.c_str() + versionName.find('V') + 1,
@@ -61,7 +63,8 @@ TEST(SimPort, IdentificationOfTheLineModelsPassesWithSampleFiles) {
     for (int number = 5; number <= 9; ++number) {
         const DeviceKind kind = static_cast<DeviceKind>(number);
         SimPort port(MakeAdapter(ConfigForKind(kind)));
-        Job job(port, Reporter{});
+        CommandLink channel(port);
+        Job job(channel, Reporter{});
         EXPECT_TRUE(DeviceVersionReadout(job, kind)) << kind;
     }
 }
@@ -71,25 +74,26 @@ TEST(SimPort, SpeedSwitchAndRestartOfKind5) {
     config.state = StartState::BootLoader;
     config.restartMs33x = 0;
     SimPort port(MakeAdapter(config), 115200);
+    CommandLink channel(port);
     char reply[256] = {};
-    EXPECT_GT(Exchange(port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
-    EXPECT_GT(ExchangeLine(port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_GT(Exchange(channel, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(ExchangeLine(channel, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
     EXPECT_STREQ(reply, "OK\r");
     ASSERT_EQ(port.SetBaudRate(2000000), 1);
-    EXPECT_GT(ReadLine(port, reply, sizeof reply, 5000), 0);
+    EXPECT_GT(ReadLine(channel, reply, sizeof reply, 5000), 0);
     EXPECT_STREQ(reply, "BXQ332 Update");
-    ASSERT_TRUE(SendCommand(port, "\r", 2000));
-    EXPECT_GT(ReadUntilPrompt(port, reply, sizeof reply, 2000), 0);
+    ASSERT_TRUE(SendCommand(channel, "\r", 2000));
+    EXPECT_GT(ReadUntilPrompt(channel, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "OK>");
-    EXPECT_GT(Exchange(port, "VTDLDT0002102030\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_GT(Exchange(channel, "VTDLDT0002102030\r", reply, sizeof reply, 5000, 5000), 0);
     EXPECT_STREQ(reply, "OK\r>");
-    EXPECT_GT(ExchangeLine(port, "VTDLED\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(ExchangeLine(channel, "VTDLED\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "OK\r");
 
     // The new firmware runs at 115200: not heard at 2 Mbps.
-    EXPECT_EQ(Exchange(port, "VTVERS\r", reply, sizeof reply, 100, 100), kChannelReadTimeout);
+    EXPECT_EQ(Exchange(channel, "VTVERS\r", reply, sizeof reply, 100, 100), kChannelReadTimeout);
     ASSERT_EQ(port.SetBaudRate(115200), 1);
-    EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "BXQ3322 V1.0.3\r\r>");
     EXPECT_EQ(port.SetBaudRate(0), -1);
     EXPECT_EQ(port.SetBaudRate(-9600), -1);
@@ -100,15 +104,17 @@ TEST(SimPort, RestartBannerOf11xxArrivesWhileTheHostPolls) {
     config.expectedLines11xx = 1;
     config.restartMs11xx = 30;
     SimPort port(MakeAdapter(config));
+    CommandLink channel(port);
     char reply[2048] = {};
     // Ten content bytes 00..09 and their sum 0x002D.
-    EXPECT_GT(Exchange(port, "VTDL00010203040506070809002D\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(channel, "VTDL00010203040506070809002D\r", reply, sizeof reply, 2000, 2000),
+              0);
     EXPECT_STREQ(reply, "OK\r>");
     // Polled as after the last line: short reads until the banner shows.
     std::memset(reply, 0, sizeof reply);
     const uint32_t start = TickCountMs();
     while (std::strstr(reply, "ELM327") == nullptr && TimeLeftMs(start, 2000, TickCountMs()) > 0) {
-        ReadUntilPromptTimed(port, reply, sizeof reply, 10);
+        ReadUntilPromptTimed(channel, reply, sizeof reply, 10);
     }
     EXPECT_STREQ(reply, "ELM327 v2.2>");
 }
@@ -117,9 +123,10 @@ TEST(SimPort, DelayedReplyIsWaitedFor) {
     AdapterConfig config = ConfigForKind(7);
     config.faults = {Parsed("VTVERS:delay=150")};
     SimPort port(MakeAdapter(config));
+    CommandLink channel(port);
     char reply[256] = {};
     const uint32_t start = TickCountMs();
-    EXPECT_GT(Exchange(port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_GE(static_cast<int32_t>(TickCountMs() - start), 150);
     EXPECT_STREQ(reply, "BXQ1103 V1.0.1\r\r>");
 }
@@ -142,12 +149,13 @@ TEST(SimPort, DroppedLinkClosesThePortUntilReopened) {
     AdapterConfig config = ConfigForKind(4);
     config.faults = {Parsed("ATI:drop")};
     SimPort port(MakeAdapter(config));
+    CommandLink channel(port);
     char reply[256] = {};
-    EXPECT_EQ(Exchange(port, "ATI\r", reply, sizeof reply, 2000, 2000), kChannelReadTimeout);
+    EXPECT_EQ(Exchange(channel, "ATI\r", reply, sizeof reply, 2000, 2000), kChannelReadTimeout);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.Write(reinterpret_cast<const unsigned char*>("ATI\r"), 4, 100));
     EXPECT_TRUE(port.Reopen());
-    EXPECT_GT(Exchange(port, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(channel, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "ELM327 v2.2\r\r>");
 }
 

@@ -29,8 +29,9 @@ TEST(TcpServer, ServesOneClientAfterAnother) {
     for (int client = 0; client < 2; ++client) {
         auto port = Connect(server.Port());
         ASSERT_TRUE(port);
+        CommandLink channel(*port);
         char reply[256] = {};
-        EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << client;
+        EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << client;
         EXPECT_STREQ(reply, "BXQ3422 V1.0.2\r\r>");
     }
 }
@@ -43,12 +44,13 @@ TEST(TcpServer, LinkWithoutSpeedGetsTheAnnouncementAtOnce) {
     ASSERT_TRUE(server.Start(0, error)) << error;
     auto port = Connect(server.Port());
     ASSERT_TRUE(port);
+    CommandLink channel(*port);
     char reply[256] = {};
-    EXPECT_GT(Exchange(*port, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
-    EXPECT_GT(ExchangeLine(*port, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
+    EXPECT_GT(Exchange(channel, "VTDLBXQ332\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(ExchangeLine(channel, "VT DLBD 02\r", reply, sizeof reply, 5000, 5000), 0);
     EXPECT_STREQ(reply, "OK\r");
     EXPECT_GE(port->SetBaudRate(2000000), 0);
-    EXPECT_GT(ReadLine(*port, reply, sizeof reply, 5000), 0);
+    EXPECT_GT(ReadLine(channel, reply, sizeof reply, 5000), 0);
     EXPECT_STREQ(reply, "BXQ332 Update");
 }
 
@@ -63,12 +65,14 @@ TEST(TcpServer, DroppedLinkClosesTheConnectionAndTheNextClientIsServed) {
 
     auto first = Connect(server.Port());
     ASSERT_TRUE(first);
+    CommandLink firstChannel(*first);
     char reply[256] = {};
-    EXPECT_LT(Exchange(*first, "VTI\r", reply, sizeof reply, 300, 300), 0);
+    EXPECT_LT(Exchange(firstChannel, "VTI\r", reply, sizeof reply, 300, 300), 0);
     first.reset();
     auto second = Connect(server.Port());
     ASSERT_TRUE(second);
-    EXPECT_GT(Exchange(*second, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
+    CommandLink secondChannel(*second);
+    EXPECT_GT(Exchange(secondChannel, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "Zentrik BM v2.2.29\r\r>");
 }
 
@@ -79,8 +83,9 @@ TEST(TcpServer, StartsAgainAfterStop) {
         ASSERT_TRUE(server.Start(0, error)) << error;
         auto port = Connect(server.Port());
         ASSERT_TRUE(port);
+        CommandLink channel(*port);
         char reply[256] = {};
-        EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << round;
+        EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << round;
         server.Stop();
     }
 }

@@ -122,8 +122,9 @@ TEST(AdapterSimTool, ServesOnTcpUntilTerminated) {
 
     auto link = TcpPort::Open({"127.0.0.1", port}).port;
     ASSERT_TRUE(link);
+    CommandLink linkChannel(*link);
     char reply[256] = {};
-    EXPECT_GT(Exchange(*link, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_GT(Exchange(linkChannel, "VTI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "Zentrik FD v2.2.29\r\r>");
     link.reset();
     EXPECT_EQ(tool.Stop(SIGTERM, 10000), 0);
@@ -140,8 +141,9 @@ TEST(AdapterSimTool, ServesOnAPtyBehindALinkUntilInterrupted) {
         ASSERT_EQ(line.rfind("pty /dev/pts/", 0), 0u) << line;
         auto port = SerialPort::Open({link, 115200}).port;
         ASSERT_TRUE(port);
+        CommandLink channel(*port);
         char reply[256] = {};
-        EXPECT_GT(Exchange(*port, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
+        EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0);
         EXPECT_STREQ(reply, "?\r>");
         port.reset();
         EXPECT_EQ(tool.Stop(SIGINT, 10000), 0);
