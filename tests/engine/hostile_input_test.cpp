@@ -120,6 +120,7 @@ TEST(HostileInput, FilesThatAreNoFirmwareAreRefusedBeforeAnyCommand) {
         const char* name;
         std::string path;
         const char* text = kFileInvalid;
+        bool withoutRoot = false;  // read with an effective user that is not root
     };
     std::vector<Case> cases = {
         {"empty", folder.Write("empty.hex", "")},
@@ -132,16 +133,18 @@ TEST(HostileInput, FilesThatAreNoFirmwareAreRefusedBeforeAnyCommand) {
         {"a dangling symlink", dangling},
         {"one byte over the largest firmware", justTooLong},
         {"5 GiB", gibibytes},
+        // Root reads anything, so a test run as root reads it as nobody.
+        {"unreadable", unreadable, kFileInvalid, geteuid() == 0},
     };
-    if (geteuid() != 0) {  // root reads anything
-        cases.push_back({"unreadable", unreadable});
-    }
     const long peakBefore = PeakResidentKiB();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto adapter = std::make_shared<sim::SimulatedAdapter>(sim::ConfigForKind(kKindBxq3312));
+        constexpr uid_t kNobody = 65534;
+        ASSERT_TRUE(!c.withoutRoot || seteuid(kNobody) == 0);
         const JobResult result =
             UpdateOver(std::make_unique<sim::SimPort>(adapter, 115200), c.path);
+        ASSERT_TRUE(!c.withoutRoot || seteuid(0) == 0);
         EXPECT_EQ(result.outcome, UpdateOutcome::kFailed);
         EXPECT_EQ(result.texts, std::vector<std::string>{c.text});
         const std::vector<std::string> asked =
