@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/process_stats.h"
 #include "bench/soak_adapter.h"
@@ -111,17 +112,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the firmware file\n");
         return 1;
     }
-    Leg serialLeg = givenLink.empty() ? Leg::kOwnLink : Leg::kGivenLink;
-    if (serialLeg == Leg::kOwnLink) {
-        std::string error;
-        if (!bench::ServeOnLink(std::make_shared<sim::SimulatedAdapter>(sim::ConfigForKind(3)),
-                                error)) {
-            std::printf("serial leg skipped: %s\n", error.c_str());
-            serialLeg = Leg::kInProcess;
-        }
+    std::vector<Leg> legs{Leg::kInProcess};
+    std::string error;
+    if (!givenLink.empty()) {
+        legs.push_back(Leg::kGivenLink);
+    } else if (bench::ServeOnLink(std::make_shared<sim::SimulatedAdapter>(sim::ConfigForKind(3)),
+                                  error)) {
+        legs.push_back(Leg::kOwnLink);
+    } else {
+        std::printf("serial leg skipped: %s\n", error.c_str());
     }
     int failures = 0;
-    for (Leg leg : {Leg::kInProcess, serialLeg}) {
+    for (Leg leg : legs) {
         char lastFailure[256] = "";
         UpdateEngine engine;
         engine.Init(lastFailure, &KeepFailure);
@@ -145,9 +147,6 @@ int main(int argc, char** argv) {
             LegName(leg), updates, start.kib, after100.kib, end.kib, bench::HandleNoun(),
             start.handles, after100.handles, end.handles);
         failures += legFailures;
-        if (serialLeg == Leg::kInProcess) {
-            break;
-        }
     }
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
