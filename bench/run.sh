@@ -259,6 +259,10 @@ want 4 && {
 echo
 paced_records=${PACED_RECORDS:-1000}
 turnaround_us=${TURNAROUND_US:-1000}
+echo "4. Paced adapter (bytes at the line's rate, replies ${turnaround_us} us after each command): the"
+echo "   download's records, $paced_records of them, against the protocol's bound (their wire times and turnarounds)"
+echo "   Each cell: bound/wall over all records, then with every gap between a reply and the next"
+echo "   command at the median gap (shown), which leaves out the stalls of a machine others share."
 # As latency measurements do, keep idle processors from halting while this
 # runs (held while descriptor 9 is open): in a virtual machine each wake-up
 # from a halt costs some 80 us, which would be the machine's, not the
@@ -268,10 +272,6 @@ if [ "${IDLE_STATES:-0}" != 1 ] && { exec 9>/dev/cpu_dma_latency && printf 0 >&9
 else
     echo "   (idle processors may halt: each wake-up costs what the machine's idle states cost)"
 fi
-echo "4. Paced adapter (bytes at the line's rate, replies ${turnaround_us} us after each command): the"
-echo "   download's records, $paced_records of them, against the protocol's bound (their wire times and turnarounds)"
-echo "   Each cell: bound/wall over all records, then with every gap between a reply and the next"
-echo "   command at the median gap (shown), which leaves out the stalls of a machine others share."
 printf '%-5s %8s %30s %30s %7s\n' family baud "updater: all, typical (gap)" "bare loop: all, typical (gap)" \
     target
 declare -A paced_model=([line]=Kelo03 [33x]=BXQ3422 [11xx]=BXQ1103)
