@@ -31,8 +31,9 @@ for (( ; ; )); do
         exit 0
     fi
     result=clean
-    # The last piece stops at the executions still wanted.
-    out=$(fuzz/run.sh "$target" "$piece" -runs=$((want_runs - runs)) 2>&1) || result=finding
+    # The last piece stops at the executions or the time still wanted.
+    this_piece=$(( want_seconds - seconds < piece ? want_seconds - seconds : piece ))
+    out=$(fuzz/run.sh "$target" "$this_piece" -runs=$((want_runs - runs)) 2>&1) || result=finding
     # A failure without a written input is not a finding (a build that
     # failed, say): stop without counting the piece.
     if [[ $result == finding ]] && ! grep -q 'Test unit written' <<<"$out"; then
@@ -47,7 +48,7 @@ for (( ; ; )); do
     if [[ -n $rate && $rate -gt 0 ]]; then
         took=$(( (${done_runs:-0} + rate - 1) / rate ))
     fi
-    (( took > piece )) && took=$piece
+    (( took > this_piece )) && took=$this_piece
     (( took < 1 )) && took=1
     echo "$(date -u +%Y-%m-%dT%H:%MZ) $target ${done_runs:-0} $took $result" >>"$log"
     if [[ $result == finding ]]; then
