@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "comm/runtime.h"
+#include "engine/late_replies.h"
 
 namespace zentrik {
 namespace {
@@ -12,43 +13,16 @@ namespace {
 // is an 11xx line: "VTDL", 4096 digits and "\r".
 constexpr int kMaxEchoedCommand = 8192;
 
-// A line that keeps sending for this many times the quiet time it owes is
-// not trusted with a command.
-constexpr int kQuietRounds = 2;
+// Reads without a command get the allowance an exchange has: its limit is
+// checked before each read and each read may wait the limit, so a reply
+// takes at most about twice it. Line ends are not stored, so without this a
+// line that sends only those would be read for ever.
+constexpr int kReadRounds = 2;
+// A flood of bytes is looked at for a stop request this often.
+constexpr int kStopCheckBytes = 256;
 
 int CommandLength(const char* command) {
     return command == nullptr ? 0 : static_cast<int>(std::strlen(command));
-}
-
-// A reply did not arrive whole within waitedMs: it may still come, and then
-// it must not be read as the answer to the next command.
-void NoteLateReply(CommandLink& link, int waitedMs) {
-    if (waitedMs > link.lateReplyQuietMs) {
-        link.lateReplyQuietMs = waitedMs;
-    }
-}
-
-// Before a command: after a late reply, waits until nothing has arrived for
-// the limit that ran out, and drops what came. Costs nothing on a link whose
-// replies keep time. False when the line would not go quiet; the command must
-// not go out then, for its answer could not be told from the late one.
-bool LetLateReplyPass(CommandLink& link) {
-    const int quietMs = link.lateReplyQuietMs;
-    if (quietMs <= 0) {
-        return true;
-    }
-    const int32_t boundMs = quietMs > INT32_MAX / kQuietRounds ? INT32_MAX : quietMs * kQuietRounds;
-    const uint32_t start = TickCountMs();
-    for (;;) {
-        unsigned char dropped = 0;
-        if (!link.Read(&dropped, 1, quietMs)) {
-            link.lateReplyQuietMs = 0;
-            return true;
-        }
-        if (TimeLeftMs(start, boundMs, TickCountMs()) <= 0) {
-            return false;
-        }
-    }
 }
 
 // Recognises the adapter's echo of the command in the bytes received since
@@ -125,13 +99,34 @@ struct ReplyWriter {
     }
 };
 
-// Collects the reply to a command that has been checked; the caller notes a
-// failure as a possibly late reply.
-int CollectReply(CommandLink& link, const char* command, int length, ReplyWriter& out, int limitMs,
-                 int writeTimeoutMs, char terminator) {
-    if (!LetLateReplyPass(link)) {
-        return out.Fail(kChannelDeadline);
+// Before a command goes out: replies given up on must not answer it.
+// kChannelDeadline or kChannelStopped when it must not go out.
+int LetLateRepliesPassFor(CommandLink& link, const char* command, int length) {
+    const LateReplies& late = link.late;
+    if (!late.Pending()) {
+        return 0;
     }
+    const uint64_t fingerprint = late.owed > 0 ? CommandFingerprint(command, length) : 0;
+    switch (LetLateRepliesPass(link, fingerprint)) {
+        case QuietWait::kQuiet:
+            return 0;
+        case QuietWait::kNoisy:
+            return kChannelDeadline;
+        case QuietWait::kStopped:
+            break;
+    }
+    return kChannelStopped;
+}
+
+// Collects the reply to a command that has been checked; sent tells the
+// caller whether the command went out, so that a failure is a reply owed.
+int CollectReply(CommandLink& link, const char* command, int length, ReplyWriter& out, int limitMs,
+                 int writeTimeoutMs, char terminator, bool& sent) {
+    const int held = LetLateRepliesPassFor(link, command, length);
+    if (held < 0) {
+        return out.Fail(held);
+    }
+    sent = true;
     // The quiet wait above is not part of this command's time.
     const uint32_t start = TickCountMs();
     EchoMatcher echo(command, length);
@@ -185,32 +180,43 @@ int ExchangeUntil(CommandLink& link, const char* command, char* reply, int capac
     if (!out.Usable()) {
         return kChannelOverflow;
     }
+    bool sent = false;
     const int result =
-        CollectReply(link, command, length, out, limitMs, writeTimeoutMs, terminator);
-    if (result < 0) {
-        NoteLateReply(link, limitMs);
+        CollectReply(link, command, length, out, limitMs, writeTimeoutMs, terminator, sent);
+    if (result < 0 && sent) {
+        NoteMissedReply(link, CommandFingerprint(command, length), limitMs);
     }
+    link.lastCommand = 0;
     return result;
 }
 
 enum class LineEnd { kPrompt, kCarriageReturn };
 
 // Shared by the reads without a command. CR and LF never get stored; a
-// carriage return ends the text when lineEnd says so.
+// carriage return ends the text when lineEnd says so. limitMs bounds the
+// whole read; a stop request ends it.
 int CollectWithoutCommand(CommandLink& link, char* reply, int capacity, int byteTimeoutMs,
-                          LineEnd lineEnd, bool deadline) {
+                          LineEnd lineEnd, int32_t limitMs) {
     const uint32_t start = TickCountMs();
     ReplyWriter out{reply, capacity};
     if (!out.Usable()) {
         return kChannelOverflow;
     }
-    for (;;) {
-        if (deadline && TimeLeftMs(start, byteTimeoutMs, TickCountMs()) <= 0) {
+    for (int received = 1;; ++received) {
+        if (TimeLeftMs(start, limitMs, TickCountMs()) <= 0) {
             return out.Fail(kChannelDeadline);
         }
+        if (received % kStopCheckBytes == 0 && link.StopRequested()) {
+            return out.Fail(kChannelStopped);
+        }
         unsigned char byte = 0;
-        if (!link.Read(&byte, 1, byteTimeoutMs)) {
-            return out.Fail(kChannelReadTimeout);
+        switch (ReadByteOrStop(link, byte, byteTimeoutMs)) {
+            case ByteWait::kByte:
+                break;
+            case ByteWait::kSilent:
+                return out.Fail(kChannelReadTimeout);
+            case ByteWait::kStopped:
+                return out.Fail(kChannelStopped);
         }
         const char c = static_cast<char>(byte);
         if (c == '\r' && lineEnd == LineEnd::kCarriageReturn) {
@@ -232,13 +238,15 @@ int CollectWithoutCommand(CommandLink& link, char* reply, int capacity, int byte
     }
 }
 
-int ReadReply(CommandLink& link, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd,
-              bool deadline) {
-    const int result =
-        CollectWithoutCommand(link, reply, capacity, byteTimeoutMs, lineEnd, deadline);
-    // The timed read polls in short steps, where silence is expected.
-    if (result < 0 && !deadline && capacity > 0 && reply != nullptr) {
-        NoteLateReply(link, byteTimeoutMs);
+int32_t ReadRoundsOf(int byteTimeoutMs) {
+    return byteTimeoutMs > INT32_MAX / kReadRounds ? INT32_MAX : byteTimeoutMs * kReadRounds;
+}
+
+int ReadReply(CommandLink& link, char* reply, int capacity, int byteTimeoutMs, LineEnd lineEnd) {
+    const int result = CollectWithoutCommand(link, reply, capacity, byteTimeoutMs, lineEnd,
+                                             ReadRoundsOf(byteTimeoutMs));
+    if (result < 0 && capacity > 0 && reply != nullptr) {
+        NoteMissedReply(link, link.lastCommand, byteTimeoutMs);
     }
     return result;
 }
@@ -272,23 +280,25 @@ bool SendCommand(CommandLink& link, const char* command, int writeTimeoutMs) {
     if (length == 0) {
         return false;
     }
-    if (!LetLateReplyPass(link)) {
+    if (LetLateRepliesPassFor(link, command, length) < 0) {
         return false;
     }
+    link.lastCommand = CommandFingerprint(command, length);
     link.ClearInput();
     return link.Write(reinterpret_cast<const unsigned char*>(command), length, writeTimeoutMs);
 }
 
 int ReadUntilPrompt(CommandLink& link, char* reply, int capacity, int byteTimeoutMs) {
-    return ReadReply(link, reply, capacity, byteTimeoutMs, LineEnd::kPrompt, false);
+    return ReadReply(link, reply, capacity, byteTimeoutMs, LineEnd::kPrompt);
 }
 
 int ReadUntilPromptTimed(CommandLink& link, char* reply, int capacity, int limitMs) {
-    return ReadReply(link, reply, capacity, limitMs, LineEnd::kPrompt, true);
+    // It polls: silence is expected and leaves no note.
+    return CollectWithoutCommand(link, reply, capacity, limitMs, LineEnd::kPrompt, limitMs);
 }
 
 int ReadLine(CommandLink& link, char* reply, int capacity, int byteTimeoutMs) {
-    return ReadReply(link, reply, capacity, byteTimeoutMs, LineEnd::kCarriageReturn, false);
+    return ReadReply(link, reply, capacity, byteTimeoutMs, LineEnd::kCarriageReturn);
 }
 
 }  // namespace zentrik

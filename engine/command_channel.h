@@ -4,11 +4,15 @@
 //
 // Replies carry nothing that ties them to their command. So when a reply did
 // not come whole in time (an exchange or a read without a command failed), the
-// link remembers it, and the next command first waits until the line has been
-// quiet for the limit that ran out, dropping what arrives: a late answer can
-// never pass for the next command's. Links whose replies keep time never wait.
-// A line that will not go quiet within twice that limit gets no command: the
-// exchange returns kChannelDeadline, SendCommand -1.
+// link remembers it as owed, and the next command first waits until the owed
+// reply has come (ended in its prompt) or the horizon has passed
+// (kLateReplyHorizonMs after it was given up on), and then until the line has
+// been quiet for the limit that ran out, dropping what arrives: a late answer
+// can never pass for the next command's. The same command again goes at once,
+// since a late reply answers it as well as its own. Links whose replies keep
+// time never wait. A line that keeps sending for twice that limit after gets no
+// command: the exchange returns kChannelDeadline, SendCommand false. A stop
+// request ends the wait (kChannelStopped).
 #pragma once
 
 #include "engine/command_link.h"
@@ -21,6 +25,7 @@ enum ChannelResult : int {
     kChannelWriteFailed = -2,
     kChannelReadTimeout = -3,  // one byte did not come in time
     kChannelOverflow = -4,     // the reply did not fit the buffer
+    kChannelStopped = -5,      // a stop request ended a wait
 };
 
 // Clears the input, writes the command, and collects the reply up to and
@@ -42,12 +47,14 @@ int ExchangeRetry(CommandLink& link, const char* command, char* reply, int capac
 // Clears input and writes; false for an empty command or a failed write.
 bool SendCommand(CommandLink& link, const char* command, int writeTimeoutMs);
 // Reads to '>' dropping CR and LF; kChannelReadTimeout when a byte did not
-// come in time.
+// come in time, kChannelDeadline when the whole reply took more than twice
+// byteTimeoutMs (a line sending only line ends), kChannelStopped on a stop.
 int ReadUntilPrompt(CommandLink& link, char* reply, int capacity, int byteTimeoutMs);
 // As ReadUntilPrompt with an overall deadline of limitMs (kChannelDeadline).
 // It polls: its time-outs are expected and leave the line as it is.
 int ReadUntilPromptTimed(CommandLink& link, char* reply, int capacity, int limitMs);
 // Reads one line (ended by CR, or '>' which is kept); stored characters + 1.
+// Failures as ReadUntilPrompt.
 // The reads without a command also return kChannelOverflow when the reply
 // does not fit; CR ends a line unstored, LF and NUL are never stored.
 int ReadLine(CommandLink& link, char* reply, int capacity, int byteTimeoutMs);

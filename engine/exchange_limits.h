@@ -17,4 +17,9 @@ constexpr int kVersionReplySize = 288;
 // The start of an update and the 11xx lines.
 constexpr int kLongReplySize = 2048;
 
+// How long after the channel gave up on a reply it may still arrive. A
+// Bluetooth link that carries nothing for its supervision time-out (20 s by
+// default) is dropped, so a reply held up on the link comes within that.
+constexpr int kLateReplyHorizonMs = 20000;
+
 }  // namespace zentrik

@@ -64,7 +64,8 @@ int UpdateEngine::FindFreeSlot() const {
 OpenLinkResult UpdateEngine::FillSlot(int slot, std::unique_ptr<Port> port,
                                       const char* firmwarePath) {
     slots_[slot].port = std::move(port);
-    slots_[slot].link = std::make_unique<CommandLink>(*slots_[slot].port);
+    slots_[slot].link = std::make_unique<CommandLink>(*slots_[slot].port, this);
+    slots_[slot].link->lateReplyHorizonMs = lateReplyHorizonMs_;
     std::memcpy(slots_[slot].firmwarePath, firmwarePath, std::strlen(firmwarePath) + 1);
     reporter_.Text(kPortOpened);
     OpenLinkResult result;

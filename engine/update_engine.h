@@ -23,7 +23,7 @@ struct PortSlot {
     char firmwarePath[1024] = {};
 };
 
-class UpdateEngine {
+class UpdateEngine : public StopSource {
   public:
     static constexpr int kSlotCount = 256;
 
@@ -50,13 +50,17 @@ class UpdateEngine {
     // Asks the running download to end at its next record, as a failure;
     // holds until the next Init. Safe from any thread.
     void RequestStop();
-    bool StopRequested() const;
+    bool StopRequested() const override;
 
     // Puts an already open port into the first free slot, as OpenLink does
     // with the transports it builds (the in-process simulated adapter).
     OpenLinkResult AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath);
 
     Port* SlotPort(int slot) const;
+
+    // How long a reply given up on may still arrive, for links opened from
+    // now on. Links that are never Bluetooth may choose less; tests do.
+    void SetLateReplyHorizon(int ms) { lateReplyHorizonMs_ = ms; }
 
   private:
     int FindFreeSlot() const;
@@ -72,6 +76,7 @@ class UpdateEngine {
     // The adapter kind the last job identified; the older line's version
     // adjustment uses it when a job's adapter was in its boot loader.
     DeviceKind adapterKind_ = kKindKelo03;
+    int lateReplyHorizonMs_ = kLateReplyHorizonMs;
 };
 
 }  // namespace zentrik

@@ -12,6 +12,7 @@
 
 #include "comm/port.h"
 #include "engine/command_channel.h"
+#include "engine/late_replies.h"
 #include "fuzz/parser_invariants.h"
 
 namespace {
@@ -84,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Exactly the capacity the call is told, so a byte past it is caught.
         std::unique_ptr<char[]> reply(new char[static_cast<size_t>(call.capacity)]);
         std::memset(reply.get(), 'x', static_cast<size_t>(call.capacity));
-        channel.lateReplyQuietMs = call.lateNote ? 1000 : 0;
+        channel.late = zentrik::LateReplies();
+        if (call.lateNote) {
+            zentrik::NoteMissedReply(channel, 0, 1000);
+        }
         const char* command = kCommands[call.command];
         int result = 0;
         switch (call.kind) {

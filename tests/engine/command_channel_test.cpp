@@ -253,6 +253,7 @@ struct LateReplyCase {
     std::string expectedReply;
     int writes;     // commands that went out
     int readCalls;  // -1: not checked
+    int horizonMs = kLateReplyHorizonMs;
 };
 
 void PrintTo(const LateReplyCase& c, std::ostream* os) {
@@ -274,6 +275,7 @@ TEST_P(LateReplyTable, NeverAnswersTheNextCommand) {
     const LateReplyCase& c = GetParam();
     ScriptedPort port;
     CommandLink channel(port);
+    channel.lateReplyHorizonMs = c.horizonMs;
     port.Once("FIRST", c.firstReply);
     port.On("NEXT", c.nextReply);
     char reply[64] = {};
@@ -302,9 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     ScriptedReply::Silence(), kChannelReadTimeout, "", 2, -1},
                       LateReplyCase{"LateReplyToAQuery", true, kLateOk, 2000,
                                     ScriptedReply::Silence(), kChannelReadTimeout, "", 2, -1},
-                      // Bytes keep coming for longer than twice the limit: no command goes out.
+                      // Later than the limit and then a quiet limit: still dropped.
+                      LateReplyCase{"ReplyMoreThanTwiceItsLimitLate", false,
+                                    ScriptedReply().Then("OK\r>", 150), 40, "A>", 2, "A>", 2, -1},
+                      // Bytes keep coming for longer than twice the limit once the owed
+                      // reply's horizon has passed: no command goes out.
                       LateReplyCase{"LineNeverQuiet", false, Trickle(45, 100), 40, "A>",
-                                    kChannelDeadline, "", 1, -1}),
+                                    kChannelDeadline, "", 1, -1, 60}),
     [](const ::testing::TestParamInfo<LateReplyCase>& info) { return info.param.name; });
 
 TEST(SendCommand, ClearsThenWrites) {
@@ -397,8 +403,7 @@ TEST(ReadUntilPromptTimed, EndsAtPromptOrDeadline) {
     port.Feed(trickle);
     EXPECT_EQ(ReadUntilPromptTimed(channel, reply, sizeof reply, 30), kChannelDeadline);
     EXPECT_GT(port.Pending(), 0);
-    EXPECT_EQ(channel.lateReplyQuietMs, 0)
-        << "a poll that times out costs the next command nothing";
+    EXPECT_FALSE(channel.late.Pending()) << "a poll that times out costs the next command nothing";
 }
 
 TEST(ReadUntilPrompt, KeepsReadingWhileBytesCome) {
@@ -411,7 +416,51 @@ TEST(ReadUntilPrompt, KeepsReadingWhileBytesCome) {
     trickle.Then(">", 5);
     port.Feed(trickle);
     char reply[64] = {};
-    EXPECT_EQ(ReadUntilPrompt(channel, reply, sizeof reply, 10), 11);
+    EXPECT_EQ(ReadUntilPrompt(channel, reply, sizeof reply, 40), 11);
+}
+
+struct StopFlag : StopSource {
+    bool stop = false;
+    bool StopRequested() const override { return stop; }
+};
+
+// Line ends and NUL are never stored, so a line sending only those must still
+// end the read: at twice its byte limit, or at once on a stop request.
+TEST(ReadsWithoutCommand, EndOnFloodOfUnstoredBytesAndOnStop) {
+    using Read = int (*)(CommandLink&, char*, int, int);
+    struct Case {
+        const char* name;
+        Read read;
+        std::string byte;
+        bool stop;
+        int byteTimeoutMs;
+        int expected;
+    };
+    const Case cases[] = {
+        {"prompt, line ends", ReadUntilPrompt, "\r\n", false, 20, kChannelDeadline},
+        {"prompt, NULs", ReadUntilPrompt, "\0"s, false, 20, kChannelDeadline},
+        {"line, line feeds", ReadLine, "\n", false, 20, kChannelDeadline},
+        {"line, NULs", ReadLine, "\0"s, false, 20, kChannelDeadline},
+        {"prompt, line ends, stop", ReadUntilPrompt, "\r\n", true, 60000, kChannelStopped},
+        {"line, NULs, stop", ReadLine, "\0"s, true, 60000, kChannelStopped},
+        {"prompt, silence, stop", ReadUntilPrompt, "", true, 60000, kChannelStopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPort port;
+        StopFlag flag;
+        flag.stop = c.stop;
+        CommandLink channel(port, &flag);
+        ScriptedReply flood;
+        for (int i = 0; !c.byte.empty() && i < 2000; ++i) {
+            flood.Then(c.byte, i % 16 == 0 ? 1 : 0);
+        }
+        port.Feed(flood);
+        port.SetWaitOnSilence(true);
+        char reply[64] = {};
+        EXPECT_EQ(c.read(channel, reply, sizeof reply, c.byteTimeoutMs), c.expected);
+        EXPECT_STREQ(reply, "");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // A reply that comes after its limit must never be taken as the answer to a
-// later command. Each case: one record is taken but answered a second late,
-// the engine's retry of it is answered at once, and the next record is not
-// answered (once, or never). Without care, the late answer lands in that
-// record's wait and the download "finishes" without it. Every case must end
-// with the family's failure texts, or finish with every record held.
+// later command, up to the engine's horizon for late replies. Each case: one
+// record is taken but answered late, the engine's retry of it is answered at
+// once, and the next record is not answered (once, or never). Without care,
+// the late answer lands in that record's wait and the download "finishes"
+// without it. Every case, at every lateness, must end with the family's
+// failure texts, or finish with every record held.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/device_table.h"
+#include "engine/exchange_limits.h"
 #include "legacy/legacy_product_line.h"
 #include "sim/fault.h"
 #include "update_fixture.h"
@@ -25,9 +27,27 @@ using Texts = std::vector<std::string>;
 const char kFinished[] = "File download finished!\r\n";
 const char kPowerOn[] = "**Failed** Please power on the device again!\r\n";
 
-// The reply comes this long after the limit ran out: well after the retry's
-// answer, well within the next record's wait.
-constexpr int kLateByMs = 1000;
+// How long after its limit ran out the reply comes: half the limit (the
+// retry's answer comes first), one and a half (later than the line stays
+// quiet for), and just within the horizon.
+enum class Lateness { kHalfLimit, kOneAndAHalfLimits, kNearHorizon };
+
+int LateByMs(Lateness lateness, int limitMs) {
+    switch (lateness) {
+        case Lateness::kHalfLimit:
+            return limitMs / 2;
+        case Lateness::kOneAndAHalfLimits:
+            return limitMs * 3 / 2;
+        case Lateness::kNearHorizon:
+            break;
+    }
+    return kLateReplyHorizonMs - 1000;
+}
+
+const char* LatenessName(Lateness lateness) {
+    static const char* const kNames[] = {"limit/2 late", "1.5 limits late", "near the horizon"};
+    return kNames[static_cast<int>(lateness)];
+}
 
 struct Case {
     const char* name;
@@ -55,7 +75,7 @@ sim::Fault FaultOn(const std::string& prefix, const std::string& action, int cou
     return fault;
 }
 
-Outcome RunCase(const Case& c) {
+Outcome RunCase(const Case& c, Lateness lateness) {
     FirmwarePlan plan = PlanForKind(c.kind);
     plan.dataRecords = 9;
     const WrittenFirmware written = WriteFirmware(plan);
@@ -65,9 +85,11 @@ Outcome RunCase(const Case& c) {
     config.expectedLines11xx = static_cast<int>(written.sentRecords.size());
     const std::string late = c.command + written.sentRecords[c.lateRecord];
     const std::string next = c.command + written.sentRecords[c.lateRecord + 1];
-    config.faults = {FaultOn(late, "delay=" + std::to_string(c.limitMs + kLateByMs), 1),
-                     FaultOn(next, "silence", c.silentCount)};
-    FirmwareOnDisk file(written, c.name);
+    config.faults = {
+        FaultOn(late, "delay=" + std::to_string(c.limitMs + LateByMs(lateness, c.limitMs)), 1),
+        FaultOn(next, "silence", c.silentCount)};
+    FirmwareOnDisk file(written,
+                        std::string(c.name) + "-" + std::to_string(static_cast<int>(lateness)));
     std::unique_ptr<UpdateEngine> engine;
     if (c.olderLine) {
         engine = std::make_unique<UpdateEngine>(LegacyProductLine());
@@ -139,15 +161,25 @@ TEST(LateReply, NeverAnswersALaterRecord) {
          {"**Failed** Sending error on 4 line!\r\n"},
          false},
     };
-    // Each case waits out several reply limits; they run side by side.
-    std::vector<std::future<Outcome>> outcomes;
+    const Lateness latenesses[] = {Lateness::kHalfLimit, Lateness::kOneAndAHalfLimits,
+                                   Lateness::kNearHorizon};
+    // Each case waits out reply limits and horizons; they run side by side.
+    struct Started {
+        const Case* c;
+        Lateness lateness;
+        std::future<Outcome> outcome;
+    };
+    std::vector<Started> runs;
     for (const Case& c : cases) {
-        outcomes.push_back(std::async(std::launch::async, RunCase, c));
+        for (Lateness lateness : latenesses) {
+            runs.push_back({&c, lateness, std::async(std::launch::async, RunCase, c, lateness)});
+        }
     }
-    for (size_t i = 0; i < outcomes.size(); ++i) {
-        const Case& c = cases[i];
-        const Outcome outcome = outcomes[i].get();
-        SCOPED_TRACE(std::string(c.name) + ": " + Joined(outcome.texts));
+    for (Started& run : runs) {
+        const Case& c = *run.c;
+        const Outcome outcome = run.outcome.get();
+        SCOPED_TRACE(std::string(c.name) + ", " + LatenessName(run.lateness) + ": " +
+                     Joined(outcome.texts));
         EXPECT_EQ(FailureTexts(outcome.texts), c.failures);
         EXPECT_EQ(Has(outcome.texts, kFinished), c.finished);
         const std::set<std::string> held(outcome.held.begin(), outcome.held.end());
