@@ -51,7 +51,7 @@ void Measure(const char* name, DeviceKind kind, int records, int dataBytes) {
     int slot = engine.AdoptPort(std::make_unique<sim::SimPort>(adapter, 115200), path.c_str()).slot;
     double cpuStart = ProcessCpuSeconds();
     double threadStart = ThreadCpuSeconds();
-    const bool finished = engine.RunUpdate(slot) == UpdateOutcome::kFinished;
+    const bool finished = Finished(engine.RunUpdate(slot));
     double threadCpu = ThreadCpuSeconds() - threadStart;
     double cpu = ProcessCpuSeconds() - cpuStart;
     engine.CloseLink(slot);

@@ -79,7 +79,7 @@ bool UpdateOnce(UpdateEngine& engine, Leg leg, const std::string& givenLink,
     if (!opened.Opened()) {
         return false;
     }
-    const bool finished = engine.RunUpdate(opened.slot) == UpdateOutcome::kFinished;
+    const bool finished = Finished(engine.RunUpdate(opened.slot));
     engine.CloseLink(opened.slot);
     return finished &&
            (leg == Leg::kGivenLink || adapter->AcceptedRecords() == written.sentRecords);

@@ -50,7 +50,7 @@ LinkEnd EndOfUpdate(UpdateOutcome outcome, bool stopRequested) {
     if (stopRequested || outcome == UpdateOutcome::kStopped) {
         return outcome == UpdateOutcome::kFailed ? LinkEnd::kFailed : LinkEnd::kStopped;
     }
-    return outcome == UpdateOutcome::kFinished ? LinkEnd::kFinished : LinkEnd::kFailed;
+    return Finished(outcome) ? LinkEnd::kFinished : LinkEnd::kFailed;
 }
 
 LinkEnd EndOfRead(int versionsShown, bool stopRequested) {

@@ -175,6 +175,7 @@ int RunLinkJob(const LinkJobRequest& request) {
         summary.units = request.wait;
         summary.finished = runs[i]->Finished();
         summary.failed = runs[i]->Failed();
+        summary.unconfirmed = runs[i]->Unconfirmed();
         summaries.push_back(summary);
     }
     if (several || request.wait) {

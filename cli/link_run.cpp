@@ -16,6 +16,11 @@ constexpr uint32_t kDevicePollMs = 250;
 // A device that has just appeared may not take an open at once (its driver,
 // its permissions).
 constexpr uint32_t kSettleMs = 500;
+// After "File download finished!" when the adapter never answered the
+// file's last records: a boot loader may restart on taking them.
+const char kUnconfirmedNotice[] =
+    "Notice: the adapter did not confirm the last records (the file's information record); "
+    "--verify reads its version after the update to be sure";
 // An adapter that restarts after its update may miss the first question.
 constexpr int kVersionAttempts = 3;
 
@@ -63,6 +68,7 @@ int LinkRun::ExitCode() const {
 LinkEnd LinkRun::RunUnit(int unit) {
     output_.StartJob();
     lastVerdict_.clear();
+    unconfirmed_ = false;
     const OpenLinkResult opened =
         engine_.OpenLink(LinkToOpen(link_).c_str(), settings_.request.file.c_str());
     if (!opened.Opened()) {
@@ -84,7 +90,11 @@ LinkEnd LinkRun::RunUnit(int unit) {
         if (recording) {
             before = engine_.ReadAdapterVersion(slot, settings_.facts.kind).text;
         }
-        end = EndOfUpdate(engine_.RunUpdate(slot), engine_.StopRequested());
+        const UpdateOutcome outcome = engine_.RunUpdate(slot);
+        end = EndOfUpdate(outcome, engine_.StopRequested());
+        if (end == LinkEnd::kFinished && outcome == UpdateOutcome::kFinishedUnconfirmed) {
+            SayUnconfirmed();
+        }
         if (end == LinkEnd::kFinished && (settings_.request.verify || recording)) {
             const AdapterVersion version = ReadVersionAfterUpdate(slot);
             after = version.text;
@@ -99,6 +109,13 @@ LinkEnd LinkRun::RunUnit(int unit) {
     output_.EndJob(LinkEndWord(end));
     Record(unit, end, before, after);
     return end;
+}
+
+void LinkRun::SayUnconfirmed() {
+    unconfirmed_ = true;
+    output_.Say(kUnconfirmedNotice, JsonObject("notice", output_.Label())
+                                        .Flag("unconfirmed", true)
+                                        .Text("text", kUnconfirmedNotice));
 }
 
 AdapterVersion LinkRun::ReadVersionAfterUpdate(int slot) {

@@ -42,6 +42,8 @@ class LinkRun {
     uint32_t ElapsedMs() const { return elapsedMs_; }
     int Finished() const { return finished_; }  // units, with --wait
     int Failed() const { return failed_; }
+    // Its last update finished without the adapter confirming the last records.
+    bool Unconfirmed() const { return unconfirmed_; }
     // This link's share of the exit code (cli/exit_codes.h).
     int ExitCode() const;
 
@@ -53,6 +55,7 @@ class LinkRun {
     void SayUnitEnd(int unit);
     // Waits until the device is there (present) or gone; false on a stop.
     bool WaitForDevice(const std::string& device, bool present);
+    void SayUnconfirmed();
     AdapterVersion ReadVersionAfterUpdate(int slot);
     // Says whether version is the file's; true when it is.
     bool Verify(const AdapterVersion& version);
@@ -71,6 +74,7 @@ class LinkRun {
     int failed_ = 0;
     std::string lastVerdict_;  // the unit's verification line, if any
     bool resultsFailed_ = false;
+    bool unconfirmed_ = false;
 };
 
 }  // namespace zentrik::cli

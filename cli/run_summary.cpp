@@ -51,7 +51,9 @@ void PrintLines(EventPrinter& printer, const std::vector<LinkSummary>& links, ui
     for (const LinkSummary& link : links) {
         std::string line = "  " + Padded(link.link, width) + "  ";
         line += units ? Padded(Counts(link.finished, link.failed), 22)
-                      : Padded(LinkEndWord(link.end), 10);
+                      : Padded(std::string(LinkEndWord(link.end)) +
+                                   (link.unconfirmed ? " (unconfirmed)" : ""),
+                               10);
         line += "  " + ElapsedText(link.ms);
         if (!link.failure.empty() && (units ? link.failed > 0 : link.end != LinkEnd::kFinished)) {
             line += "  " + link.failure;
@@ -76,6 +78,9 @@ void PrintSummary(EventPrinter& printer, OutputMode mode, const std::vector<Link
                 .Number("failed", link.failed);
         } else {
             event.Text("outcome", LinkEndWord(link.end));
+            if (link.unconfirmed) {
+                event.Flag("unconfirmed", true);
+            }
         }
         event.Text("failure", link.failure).Seconds("seconds", link.ms);
         printer.Object(event.Done());

@@ -19,6 +19,7 @@ struct LinkSummary {
     bool units = false;  // --wait: the counts below tell more than the end
     int finished = 0;
     int failed = 0;
+    bool unconfirmed = false;  // finished, but the adapter never confirmed its last records
 };
 
 // Text: a heading line and one aligned line per link. JSON: one

@@ -1,5 +1,6 @@
 #include "engine/job.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/update_engine.h"
@@ -10,6 +11,13 @@ void Job::TextWithNumber(const char* format, int number) const {
     char text[160];
     std::snprintf(text, sizeof text, format, number);
     Text(text);
+}
+
+void Job::RecordProgress(int k) {
+    constexpr double kLastRecordPercent = 95.0;
+    const double percent = std::min(5.0 + k * progressStep, kLastRecordPercent);
+    recordProgress_ = std::max(recordProgress_, static_cast<int>(percent));
+    Progress(recordProgress_);
 }
 
 bool Job::StopRequested() {

@@ -34,11 +34,16 @@ class Job {
     // The adapter showed that its application firmware runs (its ELM327
     // banner) or named a known model; steers which checks the downloads run.
     bool knownModel = false;
+    // The download finished without the adapter answering its last records
+    // (see the line download): only a readout afterwards can confirm them.
+    bool unconfirmed = false;
 
     void Text(const char* text) const { reporter.Text(text); }
     void Progress(int percent) const { reporter.Progress(percent); }
-    // Progress after the k-th accepted record: trunc(5 + k * progressStep).
-    void RecordProgress(int k) const { Progress(static_cast<int>(5.0 + k * progressStep)); }
+    // Progress after the k-th accepted record: trunc(5 + k * progressStep),
+    // at most 95 (records after the information record are not counted) and
+    // never back.
+    void RecordProgress(int k);
     // "**Failed** ...%d...\r\n" with one number.
     void TextWithNumber(const char* format, int number) const;
 
@@ -50,6 +55,7 @@ class Job {
   private:
     const UpdateEngine* engine_;
     bool stopped_ = false;
+    int recordProgress_ = 5;
 };
 
 }  // namespace zentrik

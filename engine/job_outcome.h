@@ -21,8 +21,17 @@ struct OpenLinkResult {
 
 enum class UpdateOutcome {
     kFinished,  // "File download finished!\r\n" was reported
-    kFailed,    // the last "**Failed** ..." text says why
-    kStopped,   // a stop request ended the download (its failure texts were reported)
+    // Reported too, but the adapter never answered the last pair of a line
+    // download, whose second record is the file's information record (a boot
+    // loader may restart on taking it): a readout afterwards can confirm it.
+    kFinishedUnconfirmed,
+    kFailed,   // the last "**Failed** ..." text says why
+    kStopped,  // a stop request ended the download (its failure texts were reported)
 };
+
+// "File download finished!\r\n" was reported.
+inline bool Finished(UpdateOutcome outcome) {
+    return outcome == UpdateOutcome::kFinished || outcome == UpdateOutcome::kFinishedUnconfirmed;
+}
 
 }  // namespace zentrik

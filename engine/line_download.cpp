@@ -40,7 +40,17 @@ enum PairResult {
     kPairSendFailed = -1,
     kPairTypeError = -2,
     kPairReplyError = -3,
-    kPairRepeated = -4
+    kPairRepeated = -4,
+    kPairUnanswered = -5,  // a record's sends got no reply in time; reported as a sending error
+};
+
+// How one attempt at a pair ended.
+struct PairAttempt {
+    int result = kPairTaken;
+    bool recordATaken = false;
+    // No usable answer: silence, or a reply that is none of the boot
+    // loader's. RepPack and RepBlock are answers, however many.
+    bool Unanswered() const { return result == kPairUnanswered || result == kPairReplyError; }
 };
 
 struct Record {
@@ -58,6 +68,7 @@ int TakeRecord(const Job& job, int position, Record& record) {
 
 // "VTBL" + the record's digits from the third on + "\r".
 bool SendLineRecord(CommandLink& port, const Record& record, char* reply, int capacity) {
+    // Three sends of the same record when no reply came in time.
     char command[4 + kRecordDigits + 2];
     std::strcpy(command, "VTBL");
     std::strcat(command, record.digits + (record.digits[0] != '\0' ? 2 : 0));
@@ -85,7 +96,7 @@ int SendRecord(CommandLink& port, const Record& record, bool isSecond, char* rep
         }
         ++sends;
         if (!SendLineRecord(port, record, reply, capacity)) {
-            return kPairSendFailed;
+            return kPairUnanswered;
         }
         if (isSecond) {
             if (std::strstr(reply, "RepPack\r") != nullptr) {
@@ -110,72 +121,107 @@ int SendRecord(CommandLink& port, const Record& record, bool isSecond, char* rep
     return taken && sends <= kLastGoodSend ? kPairTaken : kPairSendFailed;
 }
 
-int SendLinePair(CommandLink& port, const Record& a, const Record& b) {
+PairAttempt SendLinePair(CommandLink& port, const Record& a, const Record& b) {
     char reply[kShortReplySize];
+    PairAttempt attempt;
     for (int rounds = 0;;) {
-        int result = SendRecord(port, a, false, reply, sizeof reply);
-        if (result < 0) {
-            return result;
+        attempt.result = SendRecord(port, a, false, reply, sizeof reply);
+        if (attempt.result < 0) {
+            return attempt;
         }
-        result = SendRecord(port, b, true, reply, sizeof reply);
-        if (result < 0) {
-            return result;
+        attempt.recordATaken = true;
+        attempt.result = SendRecord(port, b, true, reply, sizeof reply);
+        if (attempt.result < 0) {
+            return attempt;
         }
         if (std::strstr(reply, "RepBlock\r") == nullptr) {
-            return kPairTaken;
+            attempt.result = kPairTaken;
+            return attempt;
         }
         if (++rounds >= kBlockRounds) {
-            return kPairRepeated;
+            attempt.result = kPairRepeated;
+            return attempt;
         }
     }
 }
 
-// False when the loop gave up or a stop was requested.
-bool SendRecords(Job& job) {
+bool IsInformationRecord(const Record& record) {
+    return std::strncmp(record.digits + 2, "FFF1", 4) == 0;
+}
+
+// What the record loop gives up on: whether the adapter may still hold
+// the whole file.
+class LastPairTolerance {
+  public:
+    // A boot loader may restart as soon as it takes the information record,
+    // and so never answer it: a last pair whose second record is the
+    // information record may then go unanswered. Anything else the adapter
+    // says, a refusal or a record it cannot take, fails the last pair as any.
+    void Take(const PairAttempt& attempt) {
+        answered_ = answered_ || !attempt.Unanswered();
+        recordATaken_ = recordATaken_ || attempt.recordATaken;
+    }
+    bool Holds(const Record& b) const {
+        return !answered_ && recordATaken_ && IsInformationRecord(b);
+    }
+    void Reset() { *this = LastPairTolerance(); }
+
+  private:
+    bool answered_ = false;
+    bool recordATaken_ = false;
+};
+
+enum class RecordsSent { kAll, kLastPairUnanswered, kGaveUp };
+
+// kGaveUp when the loop gave up or a stop was requested.
+RecordsSent SendRecords(Job& job) {
     Record a;
     Record b;
     int position = 0;
     int linesSent = 0;
     int failures = 0;
     bool resend = false;
+    LastPairTolerance tolerance;
     for (;;) {
         if (job.StopRequested()) {
-            return false;
+            return RecordsSent::kGaveUp;
         }
         if (!resend) {
             if (position >= job.firmwareSize) {
-                return true;
+                return RecordsSent::kAll;
             }
             position = TakeRecord(job, position, a);
             // A last record without a partner is not sent.
             if (position >= job.firmwareSize) {
-                return true;
+                return RecordsSent::kAll;
             }
             position = TakeRecord(job, position, b);
+            tolerance.Reset();
         }
-        int sent = SendLinePair(job.port, a, b);
-        if (sent >= 0) {
+        const PairAttempt attempt = SendLinePair(job.port, a, b);
+        tolerance.Take(attempt);
+        if (attempt.result >= 0) {
             linesSent += 2;
             failures = 0;
             resend = false;
             job.RecordProgress(linesSent);
             continue;
         }
-        if (sent == kPairRepeated) {
+        if (attempt.result == kPairRepeated) {
             job.TextWithNumber(kRepeatError, linesSent);
             break;
         }
-        job.TextWithNumber(sent == kPairTypeError    ? kTypeError
-                           : sent == kPairReplyError ? kReplyError
-                                                     : kTextSendingError,
+        job.TextWithNumber(attempt.result == kPairTypeError    ? kTypeError
+                           : attempt.result == kPairReplyError ? kReplyError
+                                                               : kTextSendingError,
                            linesSent);
         if (++failures >= kAttemptsPerPair) {
             break;
         }
         resend = true;
     }
-    // Boot loaders may refuse the closing pair and still have taken the image.
-    return position >= job.firmwareSize;
+    const bool lastPair = position >= job.firmwareSize;
+    return lastPair && tolerance.Holds(b) ? RecordsSent::kLastPairUnanswered : RecordsSent::kGaveUp;
 }
 
 // False only when the empty record went unanswered or "VTFL\r" then failed.
@@ -227,6 +273,15 @@ bool TakeFileKind(Job& job) {
 }
 
 }  // namespace
+
+int LineDownloadRecords(const uint8_t* firmware, int firmwareSize) {
+    char digits[kRecordDigits + 1];
+    int records = 0;
+    for (int position = 0; position < firmwareSize; ++records) {
+        position = NextHexLine(firmware, firmwareSize, position, digits, sizeof digits);
+    }
+    return records;
+}
 
 bool LineDownload(Job& job) {
     if (!TakeFileKind(job)) {
@@ -282,10 +337,12 @@ bool LineDownload(Job& job) {
     }
     job.Progress(5);
 
-    if (!SendRecords(job)) {
+    const RecordsSent sent = SendRecords(job);
+    if (sent == RecordsSent::kGaveUp) {
         job.Text(kStopFailed);
         return false;
     }
+    job.unconfirmed = sent == RecordsSent::kLastPairUnanswered;
     job.Progress(99);
 
     std::memset(reply, 0, sizeof reply);

@@ -85,7 +85,7 @@ UpdateOutcome RunUpdateJob(Job& job, const char* firmwarePath) {
         AdjustElmVersion(job, job.adapterKind);
     }
     job.Progress(100);
-    return UpdateOutcome::kFinished;
+    return job.unconfirmed ? UpdateOutcome::kFinishedUnconfirmed : UpdateOutcome::kFinished;
 }
 
 int RunReadJob(Job& job) {

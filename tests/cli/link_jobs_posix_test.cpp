@@ -168,6 +168,46 @@ TEST_F(LinkJobsTest, LateBlockReplyNeverAnswersTheNextBlock) {
     }
 }
 
+// A boot loader that never answers the information record (it may restart
+// on taking it): the update finishes, and the tool says it was not confirmed,
+// after the finished text and in the JSON summary.
+TEST_F(LinkJobsTest, UnansweredInformationRecordFinishesWithANotice) {
+    const std::string file =
+        Firmware(kKindKelo03, 5);  // record 6, the last, is the information record
+    const std::vector<std::string> adapterArgs = {"--model", "Kelo03", "--fault",
+                                                  "VTBL#6:garbage/all"};
+    const std::string notice = "Notice: the adapter did not confirm the last records";
+    {
+        AdapterProgram adapter(Transport::kTcp, adapterArgs);
+        const ChildResult result =
+            RunChild(ProgramPath("zentrik-fw"), {"update", "--link", adapter.Link(), file});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        const size_t finished = result.out.find("File download finished!");
+        ASSERT_NE(finished, std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(notice, finished), std::string::npos) << result.out;
+    }
+    AdapterProgram first(Transport::kTcp, adapterArgs);
+    AdapterProgram second(Transport::kPty, adapterArgs);
+    const ChildResult result =
+        RunChild(ProgramPath("zentrik-fw"),
+                 {"update", "--json", "--link", first.Link(), "--link", second.Link(), file});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::istringstream lines(result.out);
+    std::string line;
+    int notices = 0;
+    int summaries = 0;
+    while (std::getline(lines, line)) {
+        const bool unconfirmed = line.find("\"unconfirmed\":true") != std::string::npos;
+        if (line.rfind("{\"type\":\"notice\",", 0) == 0) {
+            notices += unconfirmed && line.find(notice) != std::string::npos ? 1 : 0;
+        } else if (line.rfind("{\"type\":\"summary\",", 0) == 0) {
+            summaries += unconfirmed && line.find("\"outcome\":\"finished\"") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(notices, 2) << result.out;
+    EXPECT_EQ(summaries, 2) << result.out;
+}
+
 TEST_F(LinkJobsTest, FileForAnotherModelFailsWithExit1) {
     const std::string file = Firmware(kKindBxq3311, 6);
     AdapterProgram adapter(Transport::kPty, {"--model", "Kelo03"});

@@ -35,15 +35,17 @@ struct Case {
     int fileKind;
     std::vector<const char*> faults;
     std::function<void(sim::AdapterConfig&, FirmwarePlan&)> tweak;
-    Texts lastTexts;        // the job's last reports, in order
-    bool finished = false;  // a tolerated failure still ends as finished
-    int accepted = -1;      // records the adapter holds at the end; -1: not checked
+    Texts lastTexts;           // the job's last reports, in order
+    bool finished = false;     // a tolerated failure still ends as finished
+    int accepted = -1;         // records the adapter holds at the end; -1: not checked
+    bool unconfirmed = false;  // finished on a tolerance: the adapter did not confirm
 };
 
 struct Outcome {
     UpdateOutcome outcome = UpdateOutcome::kFailed;
     Texts texts;
     std::vector<std::string> commands;
+    std::vector<int> progress;
     int accepted = 0;
 };
 
@@ -70,6 +72,7 @@ Outcome RunCase(const Case& c) {
     outcome.outcome = rig.RunUpdate();
     outcome.texts = rig.Texts();
     outcome.commands = rig.Commands();
+    outcome.progress = rig.Progress();
     outcome.accepted = static_cast<int>(rig.Adapter().AcceptedRecords().size());
     return outcome;
 }
@@ -86,9 +89,18 @@ void Check(const Case& c) {
         finished = finished || text == kFinished;
     }
     EXPECT_EQ(finished, c.finished);
-    EXPECT_EQ(outcome.outcome, c.finished ? UpdateOutcome::kFinished : UpdateOutcome::kFailed);
+    EXPECT_EQ(outcome.outcome, !c.finished     ? UpdateOutcome::kFailed
+                               : c.unconfirmed ? UpdateOutcome::kFinishedUnconfirmed
+                                               : UpdateOutcome::kFinished);
     if (c.accepted >= 0) {
         EXPECT_EQ(outcome.accepted, c.accepted);
+    }
+    // Progress never goes back, and stays at 95 or below until the records are sent.
+    for (size_t i = 0; i < outcome.progress.size(); ++i) {
+        const int value = outcome.progress[i];
+        EXPECT_TRUE(value <= 95 || value == 99 || value == 100) << "progress " << value;
+        EXPECT_TRUE(i == 0 || value >= outcome.progress[i - 1])
+            << "progress went back to " << value;
     }
 }
 
@@ -209,15 +221,45 @@ TEST(LineDownloadFailures, PairsAndTheFinish) {
           "**Failed** Device type error on 2 line!\r\n", kStopFail},
          false,
          2},
-        // Boot loaders may refuse the closing pair and still have the image.
+        // The last pair fails as any other when the adapter answers it...
         {"last pair refused",
          kKindBxq3312,
          kBootLoader,
          kKindBxq3312,
          {"VTBL#6:repblock/3"},
          {},
-         {"**Failed** Repeat three times error on 4 line!\r\n", kFinished},
+         {"**Failed** Repeat three times error on 4 line!\r\n", kStopFail},
+         false,
+         4},
+        {"last pair of data records unanswered",
+         kKindBxq3312,
+         kBootLoader,
+         kKindBxq3312,
+         {"VTBL#8:garbage/all"},
+         [](sim::AdapterConfig&, FirmwarePlan& plan) { plan.recordsAfterInfo = 2; },
+         {"**Failed** Reply error on 6 line!\r\n", kStopFail},
+         false,
+         6},
+        // ...but a boot loader may restart on taking the information record
+        // and never answer it: finished, unconfirmed.
+        {"information record unanswered",
+         kKindBxq3312,
+         kBootLoader,
+         kKindBxq3312,
+         {"VTBL#6:garbage/all"},
+         {},
+         {"**Failed** Reply error on 4 line!\r\n", kFinished},
          true,
+         4,
+         true},
+        {"information record refused",
+         kKindBxq3312,
+         kBootLoader,
+         kKindBxq3312,
+         {"VTBL#6:repblock/all"},
+         {},
+         {"**Failed** Repeat three times error on 4 line!\r\n", kStopFail},
+         false,
          4},
         {"VTFL refused, empty record taken",
          kKindBxq3312,

@@ -27,6 +27,11 @@ namespace {
 
 const char kFinished[] = "File download finished!\r\n";
 
+// The engine's horizon for late replies, shortened so that the cells that
+// give up on replies end in reasonable time; the late replies the matrix
+// sends come within it, one second before it passes.
+constexpr int kMatrixHorizonMs = 6000;
+
 constexpr MatrixStage kStages[] = {
     MatrixStage::Identification, MatrixStage::VersionGate, MatrixStage::EnterDownload,
     MatrixStage::BaudSwitch,     MatrixStage::FirstRecord, MatrixStage::MiddleRecord,
@@ -94,6 +99,7 @@ Run RunUpdate(const MatrixCell& cell, const std::string& firmwarePath,
     UpdateEngine engine(cell.family == MatrixFamily::OlderLine ? LegacyProductLine()
                                                                : MainProductLine());
     engine.Init(&reporter, &RecordingReporter::Callback);
+    engine.SetLateReplyHorizon(kMatrixHorizonMs);
     std::unique_ptr<sim::PtyServer> pty;
     std::unique_ptr<sim::TcpServer> tcp;
     OpenLinkResult opened;
@@ -330,7 +336,7 @@ std::string FaultText(const Target& target, MatrixFault fault) {
         case MatrixFault::DroppedReply:
             return text + ":silence";
         case MatrixFault::LateReply:
-            return text + ":delay=" + std::to_string(target.limitMs + 500);
+            return text + ":delay=" + std::to_string(target.limitMs + kMatrixHorizonMs - 1000);
         case MatrixFault::RepPackStorm:
             return text + ":reppack/all";
         case MatrixFault::RepBlockStorm:
@@ -387,23 +393,24 @@ void CheckRun(const MatrixCell& cell, const CleanRun& clean, const Run& run, Cel
         cell.family == MatrixFamily::Line || cell.family == MatrixFamily::OlderLine;
     const std::vector<std::string> accepted = WithoutRepeats(run.accepted, lineFamily ? 2 : 1);
     result.holdsFile = accepted == sent;
-    // A line download may give up on its last pair and still finish.
+    // A line download whose information record (its last pair) went
+    // unanswered finishes, and says it is unconfirmed.
     bool tolerated = false;
-    if (lineFamily && sent.size() >= 2) {
+    if (lineFamily && sent.size() >= 2 && run.outcome == UpdateOutcome::kFinishedUnconfirmed) {
         tolerated = accepted == std::vector<std::string>(sent.begin(), sent.end() - 2);
     }
-    if ((result.finishedText || run.outcome == UpdateOutcome::kFinished) && !result.holdsFile &&
-        !tolerated) {
+    const bool finished = Finished(run.outcome);
+    if ((result.finishedText || finished) && !result.holdsFile && !tolerated) {
         result.falseSuccess = true;
         problem("finished without the whole file (" + std::to_string(accepted.size()) + " of " +
                 std::to_string(sent.size()) + " records)");
     }
-    if (result.finishedText != (run.outcome == UpdateOutcome::kFinished)) {
+    if (result.finishedText != finished) {
         problem("outcome and finished text disagree");
     }
     if (run.texts.empty()) {
         problem("no texts");
-    } else if (run.outcome == UpdateOutcome::kFinished) {
+    } else if (finished) {
         if (run.texts.back() != kFinished) {
             problem("finished, but the last text is not the finished text");
         }
@@ -417,10 +424,10 @@ void CheckRun(const MatrixCell& cell, const CleanRun& clean, const Run& run, Cel
         }
         previous = value;
     }
-    if (run.outcome == UpdateOutcome::kFinished && previous != 100) {
+    if (finished && previous != 100) {
         problem("finished below 100%");
     }
-    if (run.outcome != UpdateOutcome::kFinished && previous >= 100) {
+    if (!finished && previous >= 100) {
         problem("failed at 100%");
     }
     if (!run.faultHit) {
@@ -529,12 +536,13 @@ CellResult RunCell(const MatrixCell& cell) {
     result.outcome = run.outcome;
     result.texts = run.texts;
     result.faultHit = run.faultHit;
-    // Each exchange the stage may spend: its reply limit, and up to twice
-    // that waiting for a line that missed a limit to go quiet before the
-    // next command. Then whatever the update still had to do after that
-    // command when nothing went wrong, and a second for scheduling.
+    // Each exchange the stage may spend: its reply limit, and before the
+    // next command the horizon for the reply given up on and up to twice
+    // the limit waiting for the line to go quiet. Then whatever the update
+    // still had to do after that command when nothing went wrong, and a
+    // second for scheduling.
     const int cleanTail = static_cast<int>(clean.run.endTime - cleanAt);
-    result.budgetMs = target.tries * 3 * target.limitMs + cleanTail + 1000;
+    result.budgetMs = target.tries * (3 * target.limitMs + kMatrixHorizonMs) + cleanTail + 1000;
     result.msAfterFault = static_cast<int>(run.endTime - run.faultTime);
     CheckRun(cell, clean, run, result);
     if (run.faultHit && result.msAfterFault > result.budgetMs) {

@@ -173,6 +173,37 @@ TEST(OlderLineUpdate, ClosingEmptyRecordGetsHalfASecond) {
     }
 }
 
+// The last pair as on the main line: an answer that refuses it fails the
+// job; no usable answer to the information record finishes it unconfirmed.
+TEST(OlderLineUpdate, LastPairFailsUnlessTheInformationRecordIsUnanswered) {
+    struct Case {
+        const char* fault;
+        UpdateOutcome outcome;
+        const char* lastText;
+    };
+    const Case cases[] = {
+        {"VTBL#10:repblock/all", UpdateOutcome::kFailed,
+         "**Failed** Request stop download fail,Upgrade again after power on!\r\n"},
+        {"VTBL#10:garbage/all", UpdateOutcome::kFinishedUnconfirmed, kFinished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sim::AdapterConfig config = sim::ConfigForKind(kKindKelo01);
+        config.state = sim::StartState::BootLoader;
+        sim::Fault fault;
+        std::string error;
+        ASSERT_TRUE(sim::ParseFault(c.fault, fault, error)) << error;
+        config.faults.push_back(fault);
+        FirmwarePlan plan = PlanForKind(kKindKelo01);
+        plan.dataRecords = 9;  // the information record is record 10, in the last pair
+        FirmwareOnDisk file(WriteFirmware(plan), "older");
+        EngineWithAdapter rig(config, EngineOf(true));
+        ASSERT_TRUE(rig.Open(Link::InProcess, file.Path()));
+        EXPECT_EQ(rig.RunUpdate(), c.outcome);
+        EXPECT_EQ(rig.Texts().back(), c.lastText) << Joined(rig.Texts());
+    }
+}
+
 TEST(OlderLineUpdate, AdjustsAfterEveryFinishWithTheLastIdentifiedKind) {
     RecordingReporter reporter;
     std::unique_ptr<UpdateEngine> engine = OlderLineEngine();
