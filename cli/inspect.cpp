@@ -10,6 +10,7 @@
 #include "cli/json_text.h"
 #include "comm/runtime.h"
 #include "engine/device_table.h"
+#include "engine/downloads.h"
 #include "engine/firmware_buffer.h"
 #include "engine/firmware_file.h"
 #include "engine/firmware_parsers.h"
@@ -48,7 +49,20 @@ struct Findings {
     int attempts = 0;  // formats tried, in kFormats order
     Attempt tried[kFormatCount];
     int accepted = -1;  // index into kFormats
+    // Line format: the records the download walks; an odd count after the
+    // information record leaves a data record unsent.
+    int downloadRecords = 0;
+    bool UnsentDataRecord() const {
+        return accepted >= 0 && tried[accepted].file.fileFamily == kFamilyLine &&
+               downloadRecords % 2 != 0 && downloadRecords > tried[accepted].file.recordCount;
+    }
 };
+
+// The warning for a data record the download never sends, without a line end.
+std::string UnsentRecordWarning(const Findings& f) {
+    return "the download sends records in pairs; of the " + std::to_string(f.downloadRecords) +
+           " records in the file, the last one (after the information record) is never sent";
+}
 
 // The adapter kind the file names, when it can be told from the file alone.
 DeviceKind FileKind(const FirmwareFile& file) {
@@ -141,6 +155,9 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     std::fprintf(out, "%-17s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 ", %s\n",
                  "whole-file sum:", file.storedSum, file.computedSum,
                  SumDiffers(file) ? "does not hold" : "holds");
+    if (f.UnsentDataRecord()) {
+        std::fprintf(out, "%-17s %s\n", "warning:", UnsentRecordWarning(f).c_str());
+    }
 }
 
 void WriteJsonField(std::FILE* out, const char* key, const char* text) {
@@ -176,6 +193,11 @@ void PrintJson(const Findings& f, std::FILE* out) {
                      ",\"sumHolds\":%s",
                      file.recordCount, file.storedSum, file.computedSum,
                      SumDiffers(file) ? "false" : "true");
+        if (f.UnsentDataRecord()) {
+            std::fputs(",\"warnings\":[", out);
+            WriteJsonString(out, UnsentRecordWarning(f).c_str());
+            std::fputc(']', out);
+        }
     }
     std::fputs(",\"refusals\":[", out);
     bool first = true;
@@ -225,6 +247,10 @@ int RunInspect(const char* program, const std::string& path, bool json, std::FIL
             if (attempt.result >= 0) {
                 findings->accepted = i;
             }
+        }
+        if (findings->accepted >= 0 &&
+            findings->tried[findings->accepted].file.fileFamily == kFamilyLine) {
+            findings->downloadRecords = LineDownloadRecords(data, size);
         }
     }
     if (json) {

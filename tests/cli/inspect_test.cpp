@@ -92,6 +92,32 @@ TEST_F(InspectTest, LineFileShowsModelKindAndVersionToAPerson) {
     EXPECT_NE(out.find(", holds\n"), std::string::npos) << out;
 }
 
+// Records go in pairs: a line file with an odd count after its information
+// record has a data record the download never sends.
+TEST_F(InspectTest, WarnsOfALineRecordThatIsNeverSent) {
+    struct Case {
+        int dataRecords;
+        int recordsAfterInfo;
+        bool warned;
+    } cases[] = {{5, 0, false}, {5, 2, false}, {5, 3, true}, {6, 0, false}, {6, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataRecords) + "+" + std::to_string(c.recordsAfterInfo));
+        FirmwarePlan plan = PlanForKind(kKindKelo03);
+        plan.dataRecords = c.dataRecords;
+        plan.recordsAfterInfo = c.recordsAfterInfo;
+        WrittenFirmware written;
+        const std::string path = Save(plan, "fw.hex", written);
+        const ChildResult human = Inspect(path, false);
+        const ChildResult json = Inspect(path, true);
+        EXPECT_EQ(human.exitCode, 0);
+        EXPECT_EQ(human.out.find("warning:") != std::string::npos, c.warned) << human.out;
+        EXPECT_EQ(json.out.find("\"warnings\":[\"the download sends records in pairs") !=
+                      std::string::npos,
+                  c.warned)
+            << json.out;
+    }
+}
+
 TEST_F(InspectTest, DamagedFilesAreRefusedWithEachFormatsReason) {
     struct Case {
         FirmwareDefect defect;
