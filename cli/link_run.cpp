@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "cli/exit_codes.h"
-#include "cli/serial_device.h"
 #include "cli/version_check.h"
 #include "comm/link_settings.h"
 #include "comm/runtime.h"
+#include "devices/serial_device.h"
 
 namespace zentrik::cli {
 namespace {
@@ -30,7 +30,7 @@ std::string LinkToOpen(const std::string& link) {
     if (parsed.syntax != LinkSyntax::kOk || parsed.kind != LinkKind::kSerial) {
         return link;
     }
-    const std::string device = DeviceNameToOpen(parsed.address);
+    const std::string device = devices::DeviceNameToOpen(parsed.address);
     return device == parsed.address ? link : "com|" + device + ":" + parsed.parameter;
 }
 
@@ -157,7 +157,7 @@ void LinkRun::Record(int unit, LinkEnd end, const std::string& before, const std
 }
 
 bool LinkRun::WaitForDevice(const std::string& device, bool present) {
-    while (SerialDevicePresent(device) != present) {
+    while (devices::SerialDevicePresent(device) != present) {
         if (settings_.stops->WaitForStop(kDevicePollMs)) {
             return false;
         }

@@ -8,8 +8,8 @@
 #include "cli/inspect.h"
 #include "cli/json_object.h"
 #include "cli/link_job.h"
-#include "cli/port_list.h"
 #include "cli/terminal.h"
+#include "devices/port_list.h"
 #include "legacy/legacy_product_line.h"
 
 namespace zentrik::cli {
@@ -24,8 +24,8 @@ void AddField(JsonObject& object, const char* key, const std::string& value) {
 int ListPortsCommand(const char* program, bool json) {
     if (json) {
         UseBinaryOutput(stdout);
-        const std::vector<PortInfo> ports = DescribePorts();
-        for (const PortInfo& port : ports) {
+        const std::vector<devices::PortInfo> ports = devices::DescribePorts();
+        for (const devices::PortInfo& port : ports) {
             JsonObject object("port", std::string());
             object.Text("name", port.name).Text("device", port.device);
             AddField(object, "vendorId", port.vendorId);
@@ -41,7 +41,7 @@ int ListPortsCommand(const char* program, bool json) {
         }
         return kExitSuccess;
     }
-    const std::vector<std::string> ports = ListPorts();
+    const std::vector<std::string> ports = devices::ListPorts();
     for (const std::string& port : ports) {
         std::printf("%s\n", port.c_str());
     }

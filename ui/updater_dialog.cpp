@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include "cli/port_list.h"
+#include "devices/port_list.h"
 #include "ui/about_dialog.h"
 #include "ui/center_window.h"
 #include "ui/product.h"
@@ -39,7 +39,7 @@ void UpdaterDialog::Run() {
 }
 
 std::vector<std::string> UpdaterDialog::ListComPorts() const {
-    return cli::ListPorts();
+    return devices::ListPorts();
 }
 
 INT_PTR CALLBACK UpdaterDialog::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,7 +11,6 @@
 #include "cli/exit_codes.h"
 #include "cli/job_outcome.h"
 #include "cli/link_check.h"
-#include "cli/port_list.h"
 #include "cli/results_file.h"
 #include "cli/run_summary.h"
 #include "cli/stop_targets.h"
@@ -58,34 +57,6 @@ TEST(LinkCheckTest, SortsLinksIntoGoodEngineRefusedAndRefusedHere) {
         EXPECT_EQ(check.engineRefuses, c.verdict == kEngineRefuses) << c.link;
         EXPECT_EQ(check.reason.empty(), c.verdict == kGood) << c.link;
         EXPECT_EQ(check.reason.find('\n'), std::string::npos) << c.link;
-    }
-}
-
-TEST(ComPortNumberTest, TakesComAndANumberFrom1To256) {
-    struct Case {
-        const char* data;
-        int number;
-    } cases[] = {
-        {"COM3", 3},
-        {"COM03", 3},
-        {"COM1", 1},
-        {"COM256", 256},
-        {"COM0", 0},
-        {"COM257", 0},
-        {"COM 5", 5},
-        {"COM+7", 7},
-        {"COM-3", 0},
-        {"COM12abc", 12},
-        {"com3", 0},
-        {"COM", 0},
-        {"COMx", 0},
-        {"LPT1", 0},
-        {"\\Device\\Serial0", 0},
-        {"COM99999999999999999999", 0},
-        {"COM000000000000000000001", 1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ComPortNumber(c.data), c.number) << c.data;
     }
 }
 

@@ -2,10 +2,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "cli/serial_device.h"
 #include "comm/serial_device_path.h"
+#include "devices/serial_device.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 
 bool SerialDevicePresent(const std::string& name) {
     struct stat info = {};
@@ -23,4 +23,4 @@ std::string DeviceNameToOpen(const std::string& name) {
     return resolved;
 }
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <utility>
 
-#include "cli/device_list.h"
-#include "cli/port_list.h"
+#include "devices/device_list.h"
+#include "devices/port_list.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 namespace {
 
 const char* const kDevicePrefixes[] = {"ttyUSB", "ttyACM", "rfcomm"};
@@ -173,4 +173,4 @@ std::vector<PortInfo> DescribePorts() {
     return DescribeSerialDevices("/dev", "/sys");
 }
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

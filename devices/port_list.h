@@ -1,10 +1,10 @@
-// The serial ports that a LINK can name, for `ports`.
+// The serial ports a LINK or the window can name: `ports` and the COM lists.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 
 // One entry per line of output, in the order to show. Windows: the COM
 // names of the registry's serial device map, in its order, neither sorted
@@ -35,4 +35,4 @@ std::vector<PortInfo> DescribePorts();
 // optional leading white space and sign), when 1 <= n <= 256; otherwise 0.
 int ComPortNumber(const char* data);
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

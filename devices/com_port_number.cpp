@@ -1,9 +1,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "cli/port_list.h"
+#include "devices/port_list.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 
 int ComPortNumber(const char* data) {
     if (std::strncmp(data, "COM", 3) != 0) {
@@ -35,4 +35,4 @@ int ComPortNumber(const char* data) {
     return number;
 }
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "cli/serial_device.h"
 #include "comm/serial_device_path.h"
+#include "devices/serial_device.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 
 // Opening is the one test that also works for ports a driver adds and
 // removes without the registry's serial device map changing. A handle that
@@ -31,4 +31,4 @@ std::string DeviceNameToOpen(const std::string& name) {
     return name;
 }
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

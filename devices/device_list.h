@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/port_list.h"
+#include "devices/port_list.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 
 // "<devRoot>/serial/by-id/NAME -> TARGET" for each by-id link (sorted by
 // name), then "<devRoot>/ttyUSBn", "ttyACMn" and "rfcommn" that exist, each
@@ -16,4 +16,4 @@ std::vector<std::string> ListSerialDevices(const std::string& devRoot);
 // The same devices described, the USB facts read under sysRoot (/sys).
 std::vector<PortInfo> DescribeSerialDevices(const std::string& devRoot, const std::string& sysRoot);
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

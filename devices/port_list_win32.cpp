@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "cli/port_list.h"
+#include "devices/port_list.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 namespace {
 
 // (driver's device name, "COMn") of the registry's serial device map, in its order.
@@ -129,4 +129,4 @@ std::vector<PortInfo> DescribePorts() {
     return ports;
 }
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 
 // Whether the device a serial LINK names is there now: on Linux the path
 // (a /dev/serial/by-id link follows the adapter) leads to a device; on
@@ -15,4 +15,4 @@ bool SerialDevicePresent(const std::string& name);
 // device it names now. Otherwise the name itself.
 std::string DeviceNameToOpen(const std::string& name);
 
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/device_list.h"
+#include "devices/device_list.h"
 #include "support/temp_folder.h"
 
-namespace zentrik::cli {
+namespace zentrik::devices {
 namespace {
 
 TEST(DeviceListTest, ListsByIdLinksThenSerialDevicesInNumberOrder) {
@@ -82,4 +82,4 @@ TEST(DeviceListTest, DescribesEachDeviceOnceWithItsUsbFacts) {
 }
 
 }  // namespace
-}  // namespace zentrik::cli
+}  // namespace zentrik::devices
