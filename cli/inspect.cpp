@@ -6,36 +6,17 @@
 
 #include "cli/exit_codes.h"
 #include "cli/file_check.h"
-#include "cli/firmware_facts.h"
 #include "cli/json_text.h"
 #include "comm/runtime.h"
 #include "engine/device_table.h"
 #include "engine/downloads.h"
 #include "engine/firmware_buffer.h"
+#include "engine/firmware_facts.h"
 #include "engine/firmware_file.h"
 #include "engine/firmware_parsers.h"
 
 namespace zentrik::cli {
 namespace {
-
-struct FormatTry {
-    const char* name;  // for people
-    const char* key;   // for JSON
-    int (*parse)(const uint8_t*, int, FirmwareFile&);
-    const char* (*describe)(int);
-};
-
-int ParseLine(const uint8_t* firmware, int size, FirmwareFile& file) {
-    return LineFormatParser(firmware, size, file, MainProductLine());
-}
-
-// The update job's order: the first format that accepts the file wins.
-const FormatTry kFormats[] = {
-    {"33x block format", "33x-block", &BlockFormatParser, &DescribeBlockFormatResult},
-    {"line format", "line", &ParseLine, &DescribeLineFormatResult},
-    {"11xx format", "11xx", &Format11xxParser, &Describe11xxFormatResult},
-};
-constexpr int kFormatCount = 3;
 
 struct Attempt {
     int result = 0;
@@ -47,7 +28,7 @@ struct Findings {
     int size = 0;
     bool tooShort = false;
     int attempts = 0;  // formats tried, in kFormats order
-    Attempt tried[kFormatCount];
+    Attempt tried[kFormatParserCount];
     int accepted = -1;  // index into kFormats
     // Line format: the records the download walks; an odd count after the
     // information record leaves a data record unsent.
@@ -62,17 +43,6 @@ struct Findings {
 std::string UnsentRecordWarning(const Findings& f) {
     return "the download sends records in pairs; of the " + std::to_string(f.downloadRecords) +
            " records in the file, the last one (after the information record) is never sent";
-}
-
-// The adapter kind the file names, when it can be told from the file alone.
-DeviceKind FileKind(const FirmwareFile& file) {
-    if (file.fileFamily == kFamily11xx) {
-        return file.fileKind;
-    }
-    if (file.fileFamily == kFamilyLine) {
-        return FindModelCode(MainProductLine(), file.fileModelName);
-    }
-    return kKindNone;
 }
 
 // Texts from a file are shown with every byte a terminal would act on
@@ -114,12 +84,13 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     for (int i = 0; i < f.attempts; ++i) {
         const Attempt& a = f.tried[i];
         if (i == f.accepted) {
-            std::fprintf(out, "%s:%*s accepted\n", kFormats[i].name, LabelPad(kFormats[i].name),
-                         "");
+            std::fprintf(out, "%s:%*s accepted\n", kFormatParsers[i].name,
+                         LabelPad(kFormatParsers[i].name), "");
             continue;
         }
-        std::fprintf(out, "%s:%*s not this format (%d): %s\n", kFormats[i].name,
-                     LabelPad(kFormats[i].name), "", a.result, kFormats[i].describe(a.result));
+        std::fprintf(out, "%s:%*s not this format (%d): %s\n", kFormatParsers[i].name,
+                     LabelPad(kFormatParsers[i].name), "", a.result,
+                     kFormatParsers[i].describe(a.result));
         if (SumDiffers(a.file)) {
             std::fprintf(out,
                          "%-17s whole-file sum: stored 0x%08" PRIX32 ", computed 0x%08" PRIX32
@@ -132,7 +103,8 @@ void PrintHuman(const Findings& f, std::FILE* out) {
         return;
     }
     const FirmwareFile& file = f.tried[f.accepted].file;
-    std::fprintf(out, "%-17s accepted by the %s\n", "verdict:", kFormats[f.accepted].name);
+    const FirmwareFacts facts = FactsOfParsedFile(file, file.fileFamily, MainProductLine());
+    std::fprintf(out, "%-17s accepted by the %s\n", "verdict:", kFormatParsers[f.accepted].name);
     std::fprintf(out, "%-17s %d (%s)\n", "family:", static_cast<int>(file.fileFamily),
                  FamilyName(file.fileFamily));
     if (file.fileFamily != kFamily11xx) {
@@ -140,9 +112,8 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     }
     std::fprintf(out, "%-17s ", "model:");
     WriteShownText(out, file.fileModelName);
-    const DeviceKind kind = FileKind(file);
-    if (kind != kKindNone) {
-        std::fprintf(out, " (kind %d)", static_cast<int>(kind));
+    if (facts.kind != kKindNone) {
+        std::fprintf(out, " (kind %d)", static_cast<int>(facts.kind));
     } else if (file.fileFamily == kFamilyLine) {
         std::fputs(" (not a known model code)", out);
     }
@@ -174,15 +145,15 @@ void PrintJson(const Findings& f, std::FILE* out) {
     }
     if (f.accepted >= 0) {
         const FirmwareFile& file = f.tried[f.accepted].file;
-        std::fprintf(out, ",\"format\":\"%s\",\"family\":%d", kFormats[f.accepted].key,
+        std::fprintf(out, ",\"format\":\"%s\",\"family\":%d", kFormatParsers[f.accepted].key,
                      static_cast<int>(file.fileFamily));
         if (file.fileFamily != kFamily11xx) {
             WriteJsonField(out, "productTag", file.fileProductTag);
         }
         WriteJsonField(out, "model", file.fileModelName);
-        const DeviceKind kind = FileKind(file);
-        if (kind != kKindNone) {
-            std::fprintf(out, ",\"kind\":%d", static_cast<int>(kind));
+        const FirmwareFacts facts = FactsOfParsedFile(file, file.fileFamily, MainProductLine());
+        if (facts.kind != kKindNone) {
+            std::fprintf(out, ",\"kind\":%d", static_cast<int>(facts.kind));
         }
         if (file.fileFamily == kFamilyLine) {
             WriteJsonField(out, "versionName", file.fileVersionName);
@@ -206,8 +177,8 @@ void PrintJson(const Findings& f, std::FILE* out) {
             continue;
         }
         std::fprintf(out, "%s{\"format\":\"%s\",\"result\":%d,\"reason\":", first ? "" : ",",
-                     kFormats[i].key, f.tried[i].result);
-        WriteJsonString(out, kFormats[i].describe(f.tried[i].result));
+                     kFormatParsers[i].key, f.tried[i].result);
+        WriteJsonString(out, kFormatParsers[i].describe(f.tried[i].result));
         if (SumDiffers(f.tried[i].file)) {
             std::fprintf(out, ",\"storedSum\":%" PRIu32 ",\"computedSum\":%" PRIu32,
                          f.tried[i].file.storedSum, f.tried[i].file.computedSum);
@@ -240,9 +211,10 @@ int RunInspect(const char* program, const std::string& path, bool json, std::FIL
     findings->size = size;
     findings->tooShort = size < kMinimumFirmwareSize;
     if (!findings->tooShort) {
-        for (int i = 0; i < kFormatCount && findings->accepted < 0; ++i) {
+        // The main line tries every format, in the update job's order.
+        for (int i = 0; i < kFormatParserCount && findings->accepted < 0; ++i) {
             Attempt& attempt = findings->tried[i];
-            attempt.result = kFormats[i].parse(data, size, attempt.file);
+            attempt.result = kFormatParsers[i].parse(data, size, attempt.file, MainProductLine());
             ++findings->attempts;
             if (attempt.result >= 0) {
                 findings->accepted = i;

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "cli/firmware_facts.h"
 #include "cli/job_outcome.h"
 #include "cli/link_job.h"
 #include "cli/link_output.h"
 #include "cli/results_file.h"
 #include "cli/stop_targets.h"
+#include "engine/firmware_facts.h"
 #include "engine/update_engine.h"
 
 namespace zentrik::cli {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/firmware_facts.h"
 #include "engine/adapter_version.h"
+#include "engine/firmware_facts.h"
 
 namespace zentrik::cli {
 

@@ -3,6 +3,7 @@
 #include "engine/adapter_query.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
+#include "engine/version_number.h"
 
 namespace zentrik {
 

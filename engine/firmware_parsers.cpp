@@ -3,16 +3,30 @@
 
 namespace zentrik {
 
+const FormatParser kFormatParsers[kFormatParserCount] = {
+    {"33x block format", "33x-block", kFamily33x,
+     [](const uint8_t* firmware, int size, FirmwareFile& file, const ProductLine&) {
+         return BlockFormatParser(firmware, size, file);
+     },
+     &DescribeBlockFormatResult},
+    {"line format", "line", kFamilyLine, &LineFormatParser, &DescribeLineFormatResult},
+    {"11xx format", "11xx", kFamily11xx,
+     [](const uint8_t* firmware, int size, FirmwareFile& file, const ProductLine&) {
+         return Format11xxParser(firmware, size, file);
+     },
+     &Describe11xxFormatResult},
+};
+
+bool TriesFormat(const ProductLine& line, const FormatParser& format) {
+    return line.triesEveryFormat || format.family == kFamilyLine;
+}
+
 FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
                                  const ProductLine& line) {
-    if (line.triesEveryFormat && BlockFormatParser(firmware, firmwareSize, file) > 0) {
-        return kFamily33x;
-    }
-    if (LineFormatParser(firmware, firmwareSize, file, line) > 0) {
-        return kFamilyLine;
-    }
-    if (line.triesEveryFormat && Format11xxParser(firmware, firmwareSize, file) > 0) {
-        return kFamily11xx;
+    for (const FormatParser& format : kFormatParsers) {
+        if (TriesFormat(line, format) && format.parse(firmware, firmwareSize, file, line) > 0) {
+            return format.family;
+        }
     }
     return kFamilyNone;
 }

@@ -51,9 +51,25 @@ int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& fi
 // Sets fileModelName, fileFamily = 3, and fileKind as the family's table says.
 int Format11xxParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file);
 
-// Offers the file to the parsers the line tries, in the fixed order 33x
-// block, line, 11xx; returns the family of the first that accepts, or
-// kFamilyNone.
+// A format's parser, as the update job tries it and `inspect` describes it.
+struct FormatParser {
+    const char* name;  // for people: "33x block format"
+    const char* key;   // for JSON: "33x-block"
+    FirmwareFamily family;
+    int (*parse)(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
+                 const ProductLine& line);
+    const char* (*describe)(int result);  // why parse refused, for each negative result
+};
+
+// The formats in the fixed order they are tried: 33x block, line, 11xx.
+constexpr int kFormatParserCount = 3;
+extern const FormatParser kFormatParsers[kFormatParserCount];
+
+// Whether the line tries the format at all (the older line: only its own).
+bool TriesFormat(const ProductLine& line, const FormatParser& format);
+
+// Offers the file to the parsers the line tries, in kFormatParsers order;
+// returns the family of the first that accepts, or kFamilyNone.
 FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
                                  const ProductLine& line = MainProductLine());
 

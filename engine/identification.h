@@ -24,8 +24,4 @@ bool AdjustElmVersion(Job& job, DeviceKind kind);
 bool DeviceVersionReadout(Job& job, DeviceKind kind);
 bool AdapterVersionReadout(Job& job, DeviceKind kind);
 
-// The versionNumber rule: '.' and '>' removed, a final 'X' becomes xDigit
-// ('\0': stays), then the leading decimal digits (0 when there are none).
-int VersionNumber(const char* text, char xDigit);
-
 }  // namespace zentrik

@@ -8,6 +8,7 @@
 #include "engine/download_texts.h"
 #include "engine/downloads.h"
 #include "engine/exchange_limits.h"
+#include "engine/firmware_facts.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 
@@ -247,28 +248,24 @@ bool FinishWithEmptyRecord(CommandLink& port, int limitMs) {
 }
 
 // The file's kind from its model code, checked against the kinds the line
-// updates. Where the parser did not read the file's version, it is read
-// here. False after the failure text; nothing has been sent.
+// updates, and its version. False after the failure text; nothing has been
+// sent.
 bool TakeFileKind(Job& job) {
-    const DeviceKind kind = FindModelCode(job.line, job.file.fileModelName);
-    if (kind == kKindNone) {
+    const FirmwareFacts facts = FactsOfParsedFile(job.file, kFamilyLine, job.line);
+    if (facts.kind == kKindNone) {
         job.Text(kTextFormatError);
         return false;
     }
-    if (!AcceptsLineFileKind(job.line, kind)) {
+    if (!AcceptsLineFileKind(job.line, facts.kind)) {
         job.Text(kTextFileInvalid);
         return false;
     }
-    job.file.fileKind = kind;
-    if (job.line.parsersCountRecords) {
-        return true;
-    }
-    const char* v = std::strchr(job.file.fileVersionName, 'V');
-    if (v == nullptr) {
+    if (!facts.hasVersion) {
         job.Text(kTextFormatError);
         return false;
     }
-    job.file.fileVersion = VersionNumber(v + 1, VersionXDigit(kind));
+    job.file.fileKind = facts.kind;
+    job.file.fileVersion = facts.version;
     return true;
 }
 

@@ -7,8 +7,8 @@
 #include "engine/device_table.h"
 #include "engine/firmware_parsers.h"
 #include "engine/hex_text.h"
-#include "engine/identification.h"
 #include "engine/info_record_text.h"
+#include "engine/version_number.h"
 
 namespace zentrik {
 namespace {
@@ -102,11 +102,10 @@ int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& fi
     if (!counts) {
         return kLineAccepted;
     }
-    const char* v = std::strchr(file.fileVersionName, 'V');
-    if (v == nullptr) {
+    if (!LineFileVersion(file.fileVersionName, FindModelCode(line, file.fileModelName),
+                         file.fileVersion)) {
         return kLineBadRecord;
     }
-    file.fileVersion = VersionNumber(v + 1, VersionXDigit(FindModelCode(line, file.fileModelName)));
     file.fileFamily = kFamilyLine;
     return kLineAccepted;
 }

@@ -4,6 +4,7 @@
 #include "engine/device_table.h"
 #include "engine/download_texts.h"
 #include "engine/exchange_limits.h"
+#include "engine/firmware_facts.h"
 
 namespace zentrik {
 
@@ -21,7 +22,7 @@ bool CheckAdapterModel(Job& job, FirmwareFamily family) {
     }
     job.knownModel = adapterKind != kKindBootLoader;
     job.adapterKind = adapterKind;
-    const DeviceKind fileKind = FileKindFromModelName(job.file.fileModelName, family);
+    const DeviceKind fileKind = FileModelKind(job.file, family, job.line);
     if (fileKind == kKindNone) {
         job.Text(kTextModelMismatch);
         return false;

@@ -2,6 +2,7 @@
 #include "engine/exchange_limits.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
+#include "engine/version_number.h"
 
 namespace zentrik {
 namespace {

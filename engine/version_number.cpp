@@ -1,6 +1,9 @@
-#include <climits>
+#include "engine/version_number.h"
 
-#include "engine/identification.h"
+#include <climits>
+#include <cstring>
+
+#include "engine/device_table.h"
 
 namespace zentrik {
 namespace {
@@ -61,6 +64,15 @@ int VersionNumber(const char* text, char xDigit) {
         return static_cast<int>(-value < INT_MIN ? INT_MIN : -value);
     }
     return static_cast<int>(value > INT_MAX ? INT_MAX : value);
+}
+
+bool LineFileVersion(const char* versionName, DeviceKind kind, int& version) {
+    const char* v = std::strchr(versionName, 'V');
+    if (v == nullptr) {
+        return false;
+    }
+    version = VersionNumber(v + 1, VersionXDigit(kind));
+    return true;
 }
 
 }  // namespace zentrik

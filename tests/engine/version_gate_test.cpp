@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/identification.h"
+#include "engine/version_number.h"
 #include "engine/job.h"
 #include "legacy/legacy_product_line.h"
 #include "support/recording_reporter.h"

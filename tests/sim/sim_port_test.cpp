@@ -12,6 +12,7 @@
 #include "comm/runtime.h"
 #include "engine/command_channel.h"
 #include "engine/identification.h"
+#include "engine/version_number.h"
 #include "engine/job.h"
 #include "sim/firmware_writer.h"
 
