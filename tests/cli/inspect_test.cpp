@@ -59,6 +59,7 @@ TEST_F(InspectTest, ReportsWhatEachFormatSaysAboutTheFile) {
         for (const std::string& field :
              {Field("accepted", "true"), Field("format", "\"" + std::string(c.format) + "\""),
               Field("family", std::to_string(c.family)), Field("model", "\"" + plan.model + "\""),
+              Field("kind", std::to_string(c.kind)),
               Field("records", std::to_string(written.countedRecords)), Field("storedSum", sum),
               Field("computedSum", sum), Field("sumHolds", "true")}) {
             EXPECT_NE(out.find(field), std::string::npos) << field << "\n" << out;
