@@ -39,6 +39,26 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
+struct MenuSearch {
+    DWORD processId;
+    HWND found;
+};
+
+// A popup menu of the process that is open now.
+BOOL CALLBACK MatchMenu(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<MenuSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (processId == search->processId && IsWindowVisible(window) &&
+        std::wstring(name) == L"#32768") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 struct PanelSearch {
     std::vector<HWND> panels;
 };
@@ -170,6 +190,22 @@ void DialogProgram::CloseBox() const {
 void DialogProgram::SystemCommand(WPARAM command) const {
     // Posted: the command may open a modal box, which would hold a sent message.
     PostMessageW(window_, WM_SYSCOMMAND, command, 0);
+}
+
+HWND DialogProgram::OpenSystemMenu() const {
+    // What the window's default handling makes of Alt+Space.
+    PostMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+    MenuSearch search{process_.dwProcessId, nullptr};
+    WaitFor([&] {
+        EnumWindows(&MatchMenu, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+void DialogProgram::PressMenuKey(HWND menu, WPARAM key) {
+    // The menu's own message loop takes every key of the program's thread.
+    PostKey(menu, key);
 }
 
 std::wstring DialogProgram::Text(HWND window) {

@@ -1,6 +1,6 @@
 // Both dialog programs without an adapter: what they show when they start,
-// the About box, the link panels, Enter and Esc, and the links that never
-// reach an adapter.
+// the About box, the link panels, Enter and Esc, the links that never reach
+// an adapter, and an adapter played by the test.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -11,6 +11,7 @@
 
 #include "dialog_ids.h"
 #include "dialog_steps.h"
+#include "support/tcp_listener.h"
 #include "window_driver.h"
 
 namespace zentrik::testing {
@@ -142,6 +143,26 @@ TEST_P(ProductTest, AboutBoxFromTheSystemMenu) {
     EXPECT_EQ(app.WaitForExit(), 0);
 }
 
+// The entry the window appends to the system menu, picked there as a person
+// would with the keyboard: Alt+Space, Up (from the first entry to the last),
+// Enter. Its letter A is no way to it: Wine's own "About Wine" comes first.
+TEST_P(ProductTest, AboutBoxThroughTheSystemMenuEntry) {
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    const HWND menu = app.OpenSystemMenu();
+    ASSERT_NE(menu, nullptr);
+    DialogProgram::PressMenuKey(menu, VK_UP);
+    DialogProgram::PressMenuKey(menu, VK_RETURN);
+    HWND about = nullptr;
+    ASSERT_TRUE(DialogProgram::WaitFor(
+        [&] { return (about = app.FindOwnedWindow(GetParam().aboutCaption)) != nullptr; }));
+    EXPECT_FALSE(IsWindowVisible(menu));
+    ASSERT_TRUE(app.Click(GetDlgItem(about, IDOK)));
+    EXPECT_TRUE(DialogProgram::WaitFor([&] { return !IsWindow(about); }));
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 0);
+}
+
 TEST_P(ProductTest, RadioButtonsShowOnePanel) {
     DialogProgram app(Program());
     ASSERT_TRUE(app.Started());
@@ -247,6 +268,29 @@ TEST_P(ProductTest, BrowseTakesTheChosenFile) {
                   confirm ? file : L"C:\\before.hex");
     }
     DeleteFileW(file.c_str());
+}
+
+// The test plays the adapter: its version reply holds bytes of 0x80 and
+// above (C1 controls, Latin-1 letters, a UTF-8 sequence, bytes UTF-8 never
+// uses), and the pane shows each byte as the one character U+0000 + byte.
+TEST(AdapterTextTest, BytesAboveAsciiShowOneCharacterEach) {
+    TcpListener adapter;
+    ASSERT_TRUE(adapter.ok());
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + adapter.PortText()));
+    ASSERT_TRUE(app.Click(app.Control(kRead)));
+    ASSERT_TRUE(adapter.Accept(kWaitLimitMs));
+    EXPECT_EQ(adapter.Receive(7, kWaitLimitMs), "VTVERS\r");
+    ASSERT_TRUE(adapter.Send("KeloXX V4.0.05 \x80\x9f\xa0\xc3\xa9\xfe\xff\r\r>"));
+    EXPECT_EQ(adapter.Receive(4, kWaitLimitMs), "VTI\r");
+    ASSERT_TRUE(adapter.Send("KeloPro v4.0.05 \xe2\x82\xac\r\r>"));
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app.Control(kUpdate)); }));
+    EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)),
+              L"Port is opened!\r\n"
+              L"device version:KeloXX V4.0.05 \u0080\u009f\u00a0\u00c3\u00a9\u00fe\u00ff\r\r\r\n"
+              L"Adapter version:KeloPro v4.0.05 \u00e2\u0082\u00ac\r\r\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProductTest, ::testing::ValuesIn(kProducts),
