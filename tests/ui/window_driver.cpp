@@ -266,6 +266,12 @@ bool DialogProgram::Sync() const {
     return done && IsWindow(progress);
 }
 
+bool DialogProgram::Answers(int limitMs) const {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limitMs),
+                               &result) != 0;
+}
+
 bool DialogProgram::WaitFor(const std::function<bool()>& condition, int limitMs) {
     const ULONGLONG start = GetTickCount64();
     while (!condition()) {

@@ -75,6 +75,9 @@ class DialogProgram {
 
     // Returns once every message posted to the window so far has been handled.
     bool Sync() const;
+    // Whether the window's thread takes a sent message within limitMs, as
+    // the system asks before it calls a window "not responding".
+    bool Answers(int limitMs) const;
     // Polls until condition holds; false when the bound passed first.
     static bool WaitFor(const std::function<bool()>& condition, int limitMs = kWaitLimitMs);
     // The process's exit code once it has ended, or -1 if it is still running

@@ -1,6 +1,6 @@
 // Both dialog programs without an adapter: what they show when they start,
 // the About box, the link panels, Enter and Esc, the links that never reach
-// an adapter, and an adapter played by the test.
+// an adapter or take long to fail, and an adapter played by the test.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -11,6 +11,7 @@
 
 #include "dialog_ids.h"
 #include "dialog_steps.h"
+#include "stalled_listener.h"
 #include "support/tcp_listener.h"
 #include "window_driver.h"
 
@@ -40,6 +41,13 @@ const std::vector<std::wstring> kBaudRates = {
 
 const wchar_t kParameterError[] = L"**Failed** Port parameter error!\r\n";
 const wchar_t kConnectionError[] = L"**Failed** Port connection error!\r\n";
+
+// How long a test watches the window while a link opens, and how long the
+// window may take to answer: far above the few milliseconds it needs, far
+// below the minutes a connect to a full queue hangs.
+constexpr int kWatchProbes = 20;
+constexpr int kWatchGapMs = 100;
+constexpr int kAnswerLimitMs = 2000;
 
 std::vector<HWND> PanelsWith(const DialogProgram& app, int id) {
     std::vector<HWND> found;
@@ -215,6 +223,59 @@ TEST_P(ProductTest, LinkThatCannotBeOpenedShowsWhyAndStaysEnabled) {
     EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), expected);
     EXPECT_TRUE(JobControlsEnabled(app, true));
     EXPECT_EQ(app.ProgressPosition(kProgress), 0);
+}
+
+// A Wi-Fi link whose connects hang (nothing takes them off a full queue):
+// the window keeps answering with every job control off and nothing shown
+// yet; once the listener is gone the open fails with the same text as a
+// refused one, and the controls come back.
+TEST_P(ProductTest, LinkThatTakesLongToFailLeavesTheWindowAnswering) {
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    app.Type(app.Control(kFirmwarePath), L"C:\\firmware.hex");
+    std::vector<int> jobs = {kUpdate};
+    if (GetParam().hasRead) {
+        jobs.push_back(kRead);
+    }
+    for (int job : jobs) {
+        StalledListener adapter;
+        ASSERT_TRUE(adapter.ok());
+        ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + std::to_string(adapter.Port())));
+        ASSERT_TRUE(app.Click(app.Control(kClear)));
+        // Posted: a window that opens the link itself would not return from a sent click.
+        ASSERT_TRUE(app.ClickAndGoOn(app.Control(job)));
+        ASSERT_TRUE(
+            DialogProgram::WaitFor([&] { return !DialogProgram::Enabled(app.Control(kUpdate)); }));
+        for (int probe = 0; probe < kWatchProbes; ++probe) {
+            ASSERT_TRUE(app.Answers(kAnswerLimitMs)) << "job " << job << ", probe " << probe;
+            Sleep(kWatchGapMs);
+        }
+        EXPECT_EQ(JobControlsNotIn(app, false), std::vector<std::string>()) << "job " << job;
+        EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), L"");
+
+        adapter.Close();
+        ASSERT_TRUE(
+            DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app.Control(kUpdate)); }));
+        EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), kConnectionError) << "job " << job;
+        EXPECT_EQ(JobControlsNotIn(app, true), std::vector<std::string>()) << "job " << job;
+    }
+}
+
+// Closing the window while a link opens ends the program at once, not after
+// the connects' time-outs (minutes here), and not as a success.
+TEST_P(ProductTest, CloseWhileALinkOpensEndsAtOnceAndNotAsSuccess) {
+    StalledListener adapter;
+    ASSERT_TRUE(adapter.ok());
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + std::to_string(adapter.Port())));
+    app.Type(app.Control(kFirmwarePath), L"C:\\firmware.hex");
+    ASSERT_TRUE(app.ClickAndGoOn(app.Control(kUpdate)));
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return !DialogProgram::Enabled(app.Control(kUpdate)); }));
+    ASSERT_TRUE(app.Answers(kAnswerLimitMs));
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 1);
 }
 
 // The connection string "tcp|ADDRESS:PORT" holds at most 255 characters.
