@@ -22,6 +22,7 @@ constexpr UINT kJobFinishedMessage = WM_APP + 2;
 constexpr size_t kConnectionLimit = 255;
 
 const wchar_t kParameterError[] = L"**Failed** Port parameter error!\r\n";
+const wchar_t kFileInvalid[] = L"**Failed** File is Invalid!\r\n";
 
 // The window's own controls that are off during a job. Update and Read come
 // last, so a new job can only start once all the others are back on.
@@ -244,15 +245,21 @@ bool UpdaterDialog::BuildConnection(std::string& connection) {
 }
 
 void UpdaterDialog::StartJob(JobKind kind) {
-    std::string path;
+    std::wstring typedPath;
     if (kind == JobKind::kUpdate) {
-        path = Utf8FromWide(ControlText(GetDlgItem(window_, IDC_FIRMWARE_PATH)));
-        if (path.empty()) {
+        typedPath = ControlText(GetDlgItem(window_, IDC_FIRMWARE_PATH));
+        if (typedPath.empty()) {
             return;
         }
     }
     std::string connection;
     if (!BuildConnection(connection)) {
+        return;
+    }
+    // Refused before the link opens: the engine could not open that file.
+    std::string path;
+    if (!EnginePathFromWide(typedPath, GetACP(), path)) {
+        AppendOutput(kFileInvalid, true);
         return;
     }
     SetControlsEnabled(false);
