@@ -278,6 +278,19 @@ TEST_P(ProductTest, CloseWhileALinkOpensEndsAtOnceAndNotAsSuccess) {
     EXPECT_EQ(app.WaitForExit(), 1);
 }
 
+// A path that the process's code page cannot hold exactly (under Wine it is
+// UTF-8, which holds everything but a lone surrogate) is refused with the
+// text of a file that cannot be read, before the link is tried.
+TEST_P(ProductTest, PathTheEngineCannotBeGivenIsRefusedBeforeTheLink) {
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + std::to_string(ClosedTcpPort())));
+    app.Type(app.Control(kFirmwarePath), L"C:\\fw\xd800.hex");
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), L"**Failed** File is Invalid!\r\n");
+    EXPECT_EQ(JobControlsNotIn(app, true), std::vector<std::string>());
+}
+
 // The connection string "tcp|ADDRESS:PORT" holds at most 255 characters.
 TEST_P(ProductTest, WifiTextsThatDoNotFitAreRefusedNotCut) {
     const struct {
