@@ -1,8 +1,8 @@
 // A listener on 127.0.0.1 that never accepts and whose queue of connections
 // waiting to be accepted is full, so the system drops every new connection
 // request: a client's connect stays pending (the client's system retries for
-// a couple of minutes) until Close(), then fails at its next retry. Traffic
-// stays on the loopback.
+// a couple of minutes) until Close(), and then fails. Traffic stays on the
+// loopback.
 #pragma once
 
 #include <winsock2.h>
@@ -21,7 +21,7 @@ class StalledListener {
     // True when the queue is full: a connect to Port() now hangs.
     bool ok() const { return full_; }
     int Port() const { return port_; }
-    // Stops listening: connects still pending are refused at their next retry.
+    // Stops listening: connects still pending fail.
     void Close();
 
   private:
