@@ -10,7 +10,8 @@ enum class JobKind { kUpdate, kRead };
 // Once, while the window initialises.
 void InitEngine(void* window, EngineCallback callback);
 
-// On the window's thread. Slot index, or -1 after the engine has reported why.
+// On the job's worker thread: a link can take several connect time-outs to
+// open or fail. Slot index, or -1 after the engine has reported why.
 int OpenJobLink(const char* connection, const char* firmwarePath);
 
 // On the worker thread: the job on the opened slot, then the link is closed.

@@ -22,6 +22,7 @@ constexpr UINT kJobFinishedMessage = WM_APP + 2;
 constexpr size_t kConnectionLimit = 255;
 
 const wchar_t kParameterError[] = L"**Failed** Port parameter error!\r\n";
+const wchar_t kFileInvalid[] = L"**Failed** File is Invalid!\r\n";
 
 // The window's own controls that are off during a job. Update and Read come
 // last, so a new job can only start once all the others are back on.
@@ -244,15 +245,21 @@ bool UpdaterDialog::BuildConnection(std::string& connection) {
 }
 
 void UpdaterDialog::StartJob(JobKind kind) {
-    std::string path;
+    std::wstring typedPath;
     if (kind == JobKind::kUpdate) {
-        path = Utf8FromWide(ControlText(GetDlgItem(window_, IDC_FIRMWARE_PATH)));
-        if (path.empty()) {
+        typedPath = ControlText(GetDlgItem(window_, IDC_FIRMWARE_PATH));
+        if (typedPath.empty()) {
             return;
         }
     }
     std::string connection;
     if (!BuildConnection(connection)) {
+        return;
+    }
+    // Refused before the link opens: the engine could not open that file.
+    std::string path;
+    if (!EnginePathFromWide(typedPath, GetACP(), path)) {
+        AppendOutput(kFileInvalid, true);
         return;
     }
     SetControlsEnabled(false);
@@ -261,32 +268,34 @@ void UpdaterDialog::StartJob(JobKind kind) {
     SendMessageW(progress, PBM_SETSTEP, 1, 0);
     SendMessageW(progress, PBM_SETPOS, 0, 0);
 
-    const int slot = OpenJobLink(connection.c_str(), path.c_str());
-    if (slot < 0) {
-        SetControlsEnabled(true);
-        return;
-    }
     // The previous job of this kind has ended (its last step re-enabled the
     // controls); this only collects its thread.
     std::unique_ptr<Thread>& thread = kind == JobKind::kUpdate ? updateThread_ : readThread_;
     UpdateThreadArgs& args = kind == JobKind::kUpdate ? updateArgs_ : readArgs_;
     thread.reset();
-    args = UpdateThreadArgs{slot, this};
+    args = UpdateThreadArgs{connection, path, this};
     thread = std::make_unique<Thread>(kind == JobKind::kUpdate ? &UpdaterDialog::UpdateThreadBody
                                                                : &UpdaterDialog::ReadThreadBody,
                                       &args);
 }
 
 void UpdaterDialog::UpdateThreadBody(void* argument) {
-    auto* args = static_cast<UpdateThreadArgs*>(argument);
-    RunJobAndCloseLink(JobKind::kUpdate, args->slot);
-    SendMessageW(args->window->window_, kJobFinishedMessage, 0, 0);
+    RunJobThread(JobKind::kUpdate, *static_cast<UpdateThreadArgs*>(argument));
 }
 
 void UpdaterDialog::ReadThreadBody(void* argument) {
-    auto* args = static_cast<UpdateThreadArgs*>(argument);
-    RunJobAndCloseLink(JobKind::kRead, args->slot);
-    SendMessageW(args->window->window_, kJobFinishedMessage, 0, 0);
+    RunJobThread(JobKind::kRead, *static_cast<UpdateThreadArgs*>(argument));
+}
+
+void UpdaterDialog::RunJobThread(JobKind kind, const UpdateThreadArgs& args) {
+    // The link opens here, not on the window's thread: three connects to a
+    // wrong address can each take the system's whole connect time-out. Its
+    // texts reach the window in the same order either way.
+    const int slot = OpenJobLink(args.connection.c_str(), args.firmwarePath.c_str());
+    if (slot >= 0) {
+        RunJobAndCloseLink(kind, slot);
+    }
+    SendMessageW(args.window->window_, kJobFinishedMessage, 0, 0);
 }
 
 void UpdaterDialog::OnCancelWindow() {

@@ -1,7 +1,7 @@
 // The main window: link type, link panel, firmware file, Update and Read,
-// the Output pane and the progress bar. Jobs run on a worker thread that
-// reports back through blocking window messages, so the window stays
-// responsive and at most one job runs.
+// the Output pane and the progress bar. Jobs run on a worker thread, which
+// also opens the job's link, and report back through blocking window
+// messages, so the window stays responsive and at most one job runs.
 #pragma once
 
 #include <windows.h>
@@ -18,9 +18,12 @@ namespace zentrik::ui {
 
 class UpdaterDialog;
 
-// What a job's worker thread gets: the link slot and the window to report to.
+// What a job's worker thread gets: the link to open (the worker opens it, so
+// a slow connect never holds up the window), the firmware path for the
+// engine, and the window to report to.
 struct UpdateThreadArgs {
-    int slot = -1;
+    std::string connection;
+    std::string firmwarePath;
     UpdaterDialog* window = nullptr;
 };
 
@@ -42,6 +45,7 @@ class UpdaterDialog {
     static void ReportFromEngine(void* userData, int kind, intptr_t value);
     static void UpdateThreadBody(void* argument);
     static void ReadThreadBody(void* argument);
+    static void RunJobThread(JobKind kind, const UpdateThreadArgs& args);
 
     void CreatePanels();
     void OnInitDialog();

@@ -35,6 +35,35 @@ std::string Utf8FromWide(const std::wstring& text) {
     return out;
 }
 
+bool EnginePathFromWide(const std::wstring& path, UINT codePage, std::string& out) {
+    out.clear();
+    if (path.empty()) {
+        return true;
+    }
+    // UTF-8 has every character, but a lone surrogate would become U+FFFD.
+    // Other code pages would put the nearest look-alike in (a plain 'a' for an
+    // a with macron, a backslash for the full-width one) or the default
+    // character.
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* const usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int wideLength = static_cast<int>(path.size());
+    const int size = WideCharToMultiByte(codePage, flags, path.data(), wideLength, nullptr, 0,
+                                         nullptr, usedDefaultOut);
+    if (size <= 0 || usedDefault) {
+        return false;
+    }
+    out.assign(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(codePage, flags, path.data(), wideLength, &out[0], size, nullptr,
+                            usedDefaultOut) != size ||
+        usedDefault) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 std::wstring WideFromEngineText(const char* text) {
     const int length = static_cast<int>(std::strlen(text));
     if (length == 0) {

@@ -10,10 +10,15 @@ namespace zentrik::ui {
 // A control's whole text, however long.
 std::wstring ControlText(HWND control);
 
-// For the engine's narrow parameters: paths and connection strings. The
-// program's narrow code page is UTF-8 (see its manifest), so files in folders
-// with any letters open.
+// For the engine's connection strings, which name COM ports and addresses.
 std::string Utf8FromWide(const std::wstring& text);
+
+// The firmware path as the engine's narrow file functions read it, in the
+// process's code page (GetACP()). The manifest makes that UTF-8, which holds
+// every path; Windows before 10 version 1903 ignores it and keeps the ANSI
+// code page, which holds only some. False when a character has no exact
+// counterpart in codePage: a stand-in would name another file.
+bool EnginePathFromWide(const std::wstring& path, UINT codePage, std::string& out);
 
 // Engine texts may carry any bytes an adapter sent; each byte is shown as
 // one character, so nothing is dropped or merged.

@@ -4,24 +4,63 @@
 
 namespace zentrik::testing {
 
+namespace {
+
+struct NamedControl {
+    int id;
+    const char* name;
+};
+
+// Read is missing from a program without the read job; nothing else may be.
+const NamedControl kWindowJobControls[] = {
+    {kRadioBt, "BT"},       {kRadioUsb, "USB"},  {kRadioWifi, "WIFI"}, {kFirmwarePath, "path"},
+    {kBrowse, "Browse..."}, {kUpdate, "Update"}, {kRead, "Read"}};
+const std::vector<NamedControl> kSerialPanelControls = {
+    {kPortList, "port list"}, {kBaudList, "baud list"}, {kRefresh, "Refresh"}};
+const std::vector<NamedControl> kNetworkPanelControls = {{kIpAddress, "IP address"},
+                                                         {kIpPort, "IP port"}};
+const NamedControl kAlwaysOn[] = {{kClear, "Clear"}, {kOutput, "Output"}};
+
+void CheckControl(HWND control, const std::string& name, bool enabled,
+                  std::vector<std::string>& wrong) {
+    if (control == nullptr) {
+        wrong.push_back(name + " missing");
+    } else if (DialogProgram::Enabled(control) != enabled) {
+        wrong.push_back(name + (enabled ? " off" : " on"));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> JobControlsNotIn(const DialogProgram& app, bool enabled) {
+    std::vector<std::string> wrong;
+    for (const NamedControl& control : kWindowJobControls) {
+        if (control.id != kRead || app.Control(kRead) != nullptr) {
+            CheckControl(app.Control(control.id), control.name, enabled, wrong);
+        }
+    }
+    const std::vector<HWND> panels = app.Panels();
+    if (panels.size() != 3) {
+        wrong.push_back(std::to_string(panels.size()) + " panels");
+    }
+    for (size_t i = 0; i < panels.size(); ++i) {
+        // Ids repeat across the panels' templates: a Refresh button tells a
+        // serial panel.
+        const bool serial = GetDlgItem(panels[i], kRefresh) != nullptr;
+        const std::string panel =
+            (serial ? "serial panel " : "network panel ") + std::to_string(i) + ": ";
+        for (const NamedControl& control : serial ? kSerialPanelControls : kNetworkPanelControls) {
+            CheckControl(GetDlgItem(panels[i], control.id), panel + control.name, enabled, wrong);
+        }
+    }
+    for (const NamedControl& control : kAlwaysOn) {
+        CheckControl(app.Control(control.id), control.name, true, wrong);
+    }
+    return wrong;
+}
+
 bool JobControlsEnabled(const DialogProgram& app, bool enabled) {
-    bool all = true;
-    for (int id : {kRadioBt, kRadioUsb, kRadioWifi, kFirmwarePath, kBrowse, kUpdate, kRead}) {
-        HWND control = app.Control(id);
-        if (control != nullptr) {
-            all = all && DialogProgram::Enabled(control) == enabled;
-        }
-    }
-    for (HWND panel : app.Panels()) {
-        for (int id : {kPortList, kRefresh, kBaudList, kIpAddress, kIpPort}) {
-            HWND control = GetDlgItem(panel, id);
-            if (control != nullptr) {
-                all = all && DialogProgram::Enabled(control) == enabled;
-            }
-        }
-    }
-    return all && DialogProgram::Enabled(app.Control(kClear)) &&
-           DialogProgram::Enabled(app.Control(kOutput));
+    return JobControlsNotIn(app, enabled).empty();
 }
 
 bool RunJob(const DialogProgram& app, int button) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialog_ids.h"
 #include "dialog_steps.h"
@@ -220,6 +221,7 @@ TEST_F(StuckAdapterTest, CloseDuringAJobEndsTheProgramAtOnceAndNotAsSuccess) {
     ASSERT_TRUE(app->Click(app->Control(kUpdate)));
     ASSERT_TRUE(DialogProgram::WaitFor([&] { return app->ProgressPosition(kProgress) > 5; }));
     ASSERT_FALSE(DialogProgram::Enabled(app->Control(kUpdate)));
+    EXPECT_EQ(JobControlsNotIn(*app, false), std::vector<std::string>());
     app->CloseBox();
     EXPECT_EQ(app->WaitForExit(), 1);
 }

@@ -39,6 +39,26 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
+struct MenuSearch {
+    DWORD processId;
+    HWND found;
+};
+
+// A popup menu of the process that is open now.
+BOOL CALLBACK MatchMenu(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<MenuSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (processId == search->processId && IsWindowVisible(window) &&
+        std::wstring(name) == L"#32768") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 struct PanelSearch {
     std::vector<HWND> panels;
 };
@@ -172,6 +192,22 @@ void DialogProgram::SystemCommand(WPARAM command) const {
     PostMessageW(window_, WM_SYSCOMMAND, command, 0);
 }
 
+HWND DialogProgram::OpenSystemMenu() const {
+    // What the window's default handling makes of Alt+Space.
+    PostMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, L' ');
+    MenuSearch search{process_.dwProcessId, nullptr};
+    WaitFor([&] {
+        EnumWindows(&MatchMenu, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+void DialogProgram::PressMenuKey(HWND menu, WPARAM key) {
+    // The menu's own message loop takes every key of the program's thread.
+    PostKey(menu, key);
+}
+
 std::wstring DialogProgram::Text(HWND window) {
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     if (length <= 0) {
@@ -228,6 +264,12 @@ bool DialogProgram::Sync() const {
         [&] { return SendMessageW(progress, PBM_GETSTEP, 0, 0) == marker || !IsWindow(progress); });
     SendMessageW(progress, PBM_SETSTEP, 1, 0);
     return done && IsWindow(progress);
+}
+
+bool DialogProgram::Answers(int limitMs) const {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(limitMs),
+                               &result) != 0;
 }
 
 bool DialogProgram::WaitFor(const std::function<bool()>& condition, int limitMs) {

@@ -1,7 +1,8 @@
 // Works a dialog program from outside, as a person would: starts it, finds
 // its window and controls by id, clicks, types, picks list entries, reads
-// texts, states and the progress position, presses Enter and Esc, closes it
-// and collects its exit code. Everything goes through window messages.
+// texts, states and the progress position, presses Enter and Esc, works its
+// system menu, closes it and collects its exit code. Everything goes through
+// window messages.
 #pragma once
 
 #include <windows.h>
@@ -52,6 +53,12 @@ class DialogProgram {
     void CloseBox() const;
     // Sends a system command, as the system menu does.
     void SystemCommand(WPARAM command) const;
+    // Opens the caption's system menu as Alt+Space does; the open menu, or
+    // null when none opened within the wait bound.
+    HWND OpenSystemMenu() const;
+    // Presses a key in the open menu (arrows move the highlight, Enter picks
+    // the highlighted entry). Returns without waiting for what it opens.
+    static void PressMenuKey(HWND menu, WPARAM key);
 
     static std::wstring Text(HWND window);
     static std::vector<std::wstring> Entries(HWND list);
@@ -68,6 +75,9 @@ class DialogProgram {
 
     // Returns once every message posted to the window so far has been handled.
     bool Sync() const;
+    // Whether the window's thread takes a sent message within limitMs, as
+    // the system asks before it calls a window "not responding".
+    bool Answers(int limitMs) const;
     // Polls until condition holds; false when the bound passed first.
     static bool WaitFor(const std::function<bool()>& condition, int limitMs = kWaitLimitMs);
     // The process's exit code once it has ended, or -1 if it is still running

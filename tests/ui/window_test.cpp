@@ -1,6 +1,6 @@
 // Both dialog programs without an adapter: what they show when they start,
-// the About box, the link panels, Enter and Esc, and the links that never
-// reach an adapter.
+// the About box, the link panels, Enter and Esc, the links that never reach
+// an adapter or take long to fail, and an adapter played by the test.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -11,6 +11,8 @@
 
 #include "dialog_ids.h"
 #include "dialog_steps.h"
+#include "stalled_listener.h"
+#include "support/tcp_listener.h"
 #include "window_driver.h"
 
 namespace zentrik::testing {
@@ -39,6 +41,13 @@ const std::vector<std::wstring> kBaudRates = {
 
 const wchar_t kParameterError[] = L"**Failed** Port parameter error!\r\n";
 const wchar_t kConnectionError[] = L"**Failed** Port connection error!\r\n";
+
+// How long a test watches the window while a link opens, and how long the
+// window may take to answer: far above the few milliseconds it needs, far
+// below the minutes a connect to a full queue hangs.
+constexpr int kWatchProbes = 20;
+constexpr int kWatchGapMs = 100;
+constexpr int kAnswerLimitMs = 2000;
 
 std::vector<HWND> PanelsWith(const DialogProgram& app, int id) {
     std::vector<HWND> found;
@@ -142,6 +151,26 @@ TEST_P(ProductTest, AboutBoxFromTheSystemMenu) {
     EXPECT_EQ(app.WaitForExit(), 0);
 }
 
+// The entry the window appends to the system menu, picked there as a person
+// would with the keyboard: Alt+Space, Up (from the first entry to the last),
+// Enter. Its letter A is no way to it: Wine's own "About Wine" comes first.
+TEST_P(ProductTest, AboutBoxThroughTheSystemMenuEntry) {
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    const HWND menu = app.OpenSystemMenu();
+    ASSERT_NE(menu, nullptr);
+    DialogProgram::PressMenuKey(menu, VK_UP);
+    DialogProgram::PressMenuKey(menu, VK_RETURN);
+    HWND about = nullptr;
+    ASSERT_TRUE(DialogProgram::WaitFor(
+        [&] { return (about = app.FindOwnedWindow(GetParam().aboutCaption)) != nullptr; }));
+    EXPECT_FALSE(IsWindowVisible(menu));
+    ASSERT_TRUE(app.Click(GetDlgItem(about, IDOK)));
+    EXPECT_TRUE(DialogProgram::WaitFor([&] { return !IsWindow(about); }));
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 0);
+}
+
 TEST_P(ProductTest, RadioButtonsShowOnePanel) {
     DialogProgram app(Program());
     ASSERT_TRUE(app.Started());
@@ -196,6 +225,72 @@ TEST_P(ProductTest, LinkThatCannotBeOpenedShowsWhyAndStaysEnabled) {
     EXPECT_EQ(app.ProgressPosition(kProgress), 0);
 }
 
+// A Wi-Fi link whose connects hang (nothing takes them off a full queue):
+// the window keeps answering with every job control off and nothing shown
+// yet; once the listener is gone the open fails with the same text as a
+// refused one, and the controls come back.
+TEST_P(ProductTest, LinkThatTakesLongToFailLeavesTheWindowAnswering) {
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    app.Type(app.Control(kFirmwarePath), L"C:\\firmware.hex");
+    std::vector<int> jobs = {kUpdate};
+    if (GetParam().hasRead) {
+        jobs.push_back(kRead);
+    }
+    for (int job : jobs) {
+        StalledListener adapter;
+        ASSERT_TRUE(adapter.ok());
+        ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + std::to_string(adapter.Port())));
+        ASSERT_TRUE(app.Click(app.Control(kClear)));
+        // Posted: a window that opens the link itself would not return from a sent click.
+        ASSERT_TRUE(app.ClickAndGoOn(app.Control(job)));
+        ASSERT_TRUE(
+            DialogProgram::WaitFor([&] { return !DialogProgram::Enabled(app.Control(kUpdate)); }));
+        for (int probe = 0; probe < kWatchProbes; ++probe) {
+            ASSERT_TRUE(app.Answers(kAnswerLimitMs)) << "job " << job << ", probe " << probe;
+            Sleep(kWatchGapMs);
+        }
+        EXPECT_EQ(JobControlsNotIn(app, false), std::vector<std::string>()) << "job " << job;
+        EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), L"");
+
+        adapter.Close();
+        ASSERT_TRUE(
+            DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app.Control(kUpdate)); }));
+        EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), kConnectionError) << "job " << job;
+        EXPECT_EQ(JobControlsNotIn(app, true), std::vector<std::string>()) << "job " << job;
+    }
+}
+
+// Closing the window while a link opens ends the program at once, not after
+// the connects' time-outs (minutes here), and not as a success.
+TEST_P(ProductTest, CloseWhileALinkOpensEndsAtOnceAndNotAsSuccess) {
+    StalledListener adapter;
+    ASSERT_TRUE(adapter.ok());
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + std::to_string(adapter.Port())));
+    app.Type(app.Control(kFirmwarePath), L"C:\\firmware.hex");
+    ASSERT_TRUE(app.ClickAndGoOn(app.Control(kUpdate)));
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return !DialogProgram::Enabled(app.Control(kUpdate)); }));
+    ASSERT_TRUE(app.Answers(kAnswerLimitMs));
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 1);
+}
+
+// A path that the process's code page cannot hold exactly (under Wine it is
+// UTF-8, which holds everything but a lone surrogate) is refused with the
+// text of a file that cannot be read, before the link is tried.
+TEST_P(ProductTest, PathTheEngineCannotBeGivenIsRefusedBeforeTheLink) {
+    DialogProgram app(Program());
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + std::to_string(ClosedTcpPort())));
+    app.Type(app.Control(kFirmwarePath), L"C:\\fw\xd800.hex");
+    ASSERT_TRUE(RunJob(app, kUpdate));
+    EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)), L"**Failed** File is Invalid!\r\n");
+    EXPECT_EQ(JobControlsNotIn(app, true), std::vector<std::string>());
+}
+
 // The connection string "tcp|ADDRESS:PORT" holds at most 255 characters.
 TEST_P(ProductTest, WifiTextsThatDoNotFitAreRefusedNotCut) {
     const struct {
@@ -247,6 +342,29 @@ TEST_P(ProductTest, BrowseTakesTheChosenFile) {
                   confirm ? file : L"C:\\before.hex");
     }
     DeleteFileW(file.c_str());
+}
+
+// The test plays the adapter: its version reply holds bytes of 0x80 and
+// above (C1 controls, Latin-1 letters, a UTF-8 sequence, bytes UTF-8 never
+// uses), and the pane shows each byte as the one character U+0000 + byte.
+TEST(AdapterTextTest, BytesAboveAsciiShowOneCharacterEach) {
+    TcpListener adapter;
+    ASSERT_TRUE(adapter.ok());
+    DialogProgram app(SiblingProgram(L"ZentrikFwUpdater.exe"));
+    ASSERT_TRUE(app.Started());
+    ASSERT_TRUE(ChooseLink(app, "tcp|127.0.0.1:" + adapter.PortText()));
+    ASSERT_TRUE(app.Click(app.Control(kRead)));
+    ASSERT_TRUE(adapter.Accept(kWaitLimitMs));
+    EXPECT_EQ(adapter.Receive(7, kWaitLimitMs), "VTVERS\r");
+    ASSERT_TRUE(adapter.Send("KeloXX V4.0.05 \x80\x9f\xa0\xc3\xa9\xfe\xff\r\r>"));
+    EXPECT_EQ(adapter.Receive(4, kWaitLimitMs), "VTI\r");
+    ASSERT_TRUE(adapter.Send("KeloPro v4.0.05 \xe2\x82\xac\r\r>"));
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return DialogProgram::Enabled(app.Control(kUpdate)); }));
+    EXPECT_EQ(DialogProgram::Text(app.Control(kOutput)),
+              L"Port is opened!\r\n"
+              L"device version:KeloXX V4.0.05 \u0080\u009f\u00a0\u00c3\u00a9\u00fe\u00ff\r\r\r\n"
+              L"Adapter version:KeloPro v4.0.05 \u00e2\u0082\u00ac\r\r\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProductTest, ::testing::ValuesIn(kProducts),
