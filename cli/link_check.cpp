@@ -1,15 +1,12 @@
 #include "cli/link_check.h"
 
-#include "comm/link_settings.h"
-
 namespace zentrik::cli {
 namespace {
 
-LinkCheck Refused(bool byEngine, const std::string& reason) {
-    LinkCheck check;
-    check.engineRefuses = byEngine;
-    check.reason = reason;
-    return check;
+CheckedLink Refused(CheckedLink link, bool byEngine, const std::string& reason) {
+    link.engineRefuses = byEngine;
+    link.reason = reason;
+    return link;
 }
 
 // Decimal digits only, with a value from 1 to max; false otherwise.
@@ -29,45 +26,49 @@ bool IsNumberUpTo(const std::string& text, long long max) {
 
 }  // namespace
 
-LinkCheck CheckLink(const std::string& text) {
+CheckedLink CheckLink(const std::string& text) {
     const char kShape[] = "LINK must be com|NAME:BAUD or tcp|IP:PORT";
-    const ParsedLink link = ParseConnectionString(text);
-    const bool serial = link.kind == LinkKind::kSerial;
+    CheckedLink checked;
+    checked.text = text;
+    checked.parsed = ParseConnectionString(text);
+    const ParsedLink& link = checked.parsed;
+    const bool serial = checked.Serial();
     switch (link.syntax) {
         case LinkSyntax::kNoKind:
-            return Refused(true, kShape);
+            return Refused(checked, true, kShape);
         case LinkSyntax::kUnknownKind:
-            return Refused(true, std::string(kShape) + " (the kind is 'com' or 'tcp', lower case)");
+            return Refused(checked, true,
+                           std::string(kShape) + " (the kind is 'com' or 'tcp', lower case)");
         case LinkSyntax::kNoParameter:
-            return Refused(true, serial ? "LINK lacks ':BAUD' after the device name"
-                                        : "LINK lacks ':PORT' after the IP address");
+            return Refused(checked, true,
+                           serial ? "LINK lacks ':BAUD' after the device name"
+                                  : "LINK lacks ':PORT' after the IP address");
         case LinkSyntax::kOk:
             break;
     }
     // The engine ignores what follows a second separator; a device name with
     // ':' in it would be cut there, so neither is let through.
     if (link.extraKindPiece) {
-        return Refused(false, "LINK has more than one '|'");
+        return Refused(checked, false, "LINK has more than one '|'");
     }
     if (link.extraAddressPiece) {
-        return Refused(false,
+        return Refused(checked, false,
                        serial ? "LINK has more than one ':' (a device name must not contain ':')"
                               : "LINK has more than one ':'");
     }
     if (link.address.empty()) {
-        return Refused(false,
+        return Refused(checked, false,
                        serial ? "LINK has an empty device name" : "LINK has an empty IP address");
     }
     // The engine reads the number's leading digits; here the whole text must be one.
     if (serial && !IsNumberUpTo(link.parameter, 2147483647LL)) {
-        return Refused(false, "LINK's BAUD must be a decimal number from 1 to 2147483647");
+        return Refused(checked, false, "LINK's BAUD must be a decimal number from 1 to 2147483647");
     }
     if (!serial && !IsNumberUpTo(link.parameter, 65535)) {
-        return Refused(false, "LINK's PORT must be a decimal number from 1 to 65535");
+        return Refused(checked, false, "LINK's PORT must be a decimal number from 1 to 65535");
     }
-    LinkCheck check;
-    check.ok = true;
-    return check;
+    checked.ok = true;
+    return checked;
 }
 
 }  // namespace zentrik::cli

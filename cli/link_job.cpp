@@ -50,27 +50,26 @@ int UsageError(const char* program, const std::string& reason) {
 
 // A LINK refused before anything is opened: the engine's own message
 // first, where the engine refuses it too, as a job would have shown it.
-int RefuseLink(const LinkJobRequest& request, const std::string& link, const LinkCheck& check) {
-    if (check.engineRefuses) {
+int RefuseLink(const LinkJobRequest& request, const CheckedLink& link) {
+    if (link.engineRefuses) {
         if (request.json) {
             UseBinaryOutput(stdout);
         }
         EventPrinter printer(request.json ? OutputMode::kJson : OutputMode::kText, stdout, stderr,
                              false);
-        UpdateEngine engine(*request.line);
-        engine.Init(&printer, &EventPrinter::Callback);
-        engine.OpenLink(link.c_str(), request.file.c_str());
+        printer.Text(LinkFailureText(LinkFailure::kMalformedConnection));
     }
     return UsageError(request.program, request.links.size() > 1
-                                           ? "--link " + link + ": " + check.reason
-                                           : check.reason);
+                                           ? "--link " + link.text + ": " + link.reason
+                                           : link.reason);
 }
 
 // What the request asks that cannot be done, as a usage error; empty if none.
-std::string RequestProblem(const LinkJobRequest& request, const FirmwareFacts& facts) {
+std::string RequestProblem(const LinkJobRequest& request, const std::vector<CheckedLink>& links,
+                           const FirmwareFacts& facts) {
     if (request.wait) {
-        for (const std::string& link : request.links) {
-            if (ParseConnectionString(link).kind != LinkKind::kSerial) {
+        for (const CheckedLink& link : links) {
+            if (!link.Serial()) {
                 return "--wait takes serial links (com|NAME:BAUD): a unit is seen coming and "
                        "going by its device";
             }
@@ -92,10 +91,11 @@ void RunOnWorker(void* argument) {
 }  // namespace
 
 int RunLinkJob(const LinkJobRequest& request) {
-    for (const std::string& link : request.links) {
-        const LinkCheck check = CheckLink(link);
-        if (!check.ok) {
-            return RefuseLink(request, link, check);
+    std::vector<CheckedLink> links;
+    for (const std::string& text : request.links) {
+        links.push_back(CheckLink(text));
+        if (!links.back().ok) {
+            return RefuseLink(request, links.back());
         }
     }
     RunSettings settings(request);
@@ -106,7 +106,7 @@ int RunLinkJob(const LinkJobRequest& request) {
             return UsageError(request.program, problem);
         }
         settings.facts = ReadFirmwareFacts(request.file.c_str(), *request.line);
-        const std::string refused = RequestProblem(request, settings.facts);
+        const std::string refused = RequestProblem(request, links, settings.facts);
         if (!refused.empty()) {
             return UsageError(request.program, refused);
         }
@@ -143,7 +143,7 @@ int RunLinkJob(const LinkJobRequest& request) {
     for (size_t i = 0; i < request.links.size(); ++i) {
         outputs.emplace_back(new LinkOutput(printer, mode, several ? request.links[i] : "",
                                             bars.get(), static_cast<int>(i)));
-        runs.emplace_back(new LinkRun(settings, request.links[i], *outputs.back()));
+        runs.emplace_back(new LinkRun(settings, links[i], *outputs.back()));
     }
     const uint32_t start = TickCountMs();
     {

@@ -24,23 +24,19 @@ const char kUnconfirmedNotice[] =
 // An adapter that restarts after its update may miss the first question.
 constexpr int kVersionAttempts = 3;
 
-// The link with the serial device named as it can be opened.
-std::string LinkToOpen(const std::string& link) {
-    const ParsedLink parsed = ParseConnectionString(link);
-    if (parsed.syntax != LinkSyntax::kOk || parsed.kind != LinkKind::kSerial) {
-        return link;
+// The link's settings with the serial device named as it can be opened.
+LinkSettings SettingsToOpen(const CheckedLink& link) {
+    LinkSettings settings = link.parsed.settings;
+    if (link.Serial()) {
+        settings.serial.device = devices::DeviceNameToOpen(settings.serial.device);
     }
-    const std::string device = devices::DeviceNameToOpen(parsed.address);
-    return device == parsed.address ? link : "com|" + device + ":" + parsed.parameter;
+    return settings;
 }
 
 }  // namespace
 
-LinkRun::LinkRun(const RunSettings& settings, std::string link, LinkOutput& output)
-    : settings_(settings),
-      link_(std::move(link)),
-      output_(output),
-      engine_(*settings.request.line) {
+LinkRun::LinkRun(const RunSettings& settings, const CheckedLink& link, LinkOutput& output)
+    : settings_(settings), link_(link), output_(output), engine_(*settings.request.line) {
     engine_.Init(&output_, &LinkOutput::Callback);
     // After Init, which would clear a stop request that came first.
     stoppable_.reset(new StopTargets::Member(*settings.stops, engine_));
@@ -70,7 +66,7 @@ LinkEnd LinkRun::RunUnit(int unit) {
     lastVerdict_.clear();
     unconfirmed_ = false;
     const OpenLinkResult opened =
-        engine_.OpenLink(LinkToOpen(link_).c_str(), settings_.request.file.c_str());
+        engine_.OpenLink(SettingsToOpen(link_), settings_.request.file.c_str());
     if (!opened.Opened()) {
         linkFailure_ = opened.failure;
         output_.Notice(settings_.request.program, DescribeLinkFailure(opened.failure));
@@ -144,7 +140,7 @@ void LinkRun::Record(int unit, LinkEnd end, const std::string& before, const std
         return;
     }
     UnitRecord record;
-    record.link = link_;
+    record.link = link_.text;
     record.unit = unit;
     record.versionBefore = before;
     record.versionAfter = after;
@@ -182,7 +178,7 @@ void LinkRun::SayUnitEnd(int unit) {
 }
 
 void LinkRun::WaitLoop() {
-    const std::string device = ParseConnectionString(link_).address;
+    const std::string& device = link_.parsed.address;
     for (int unit = 1;; ++unit) {
         output_.SetNote("plug in");
         output_.Say("Waiting for unit " + std::to_string(unit) + " on " + device + " ...",

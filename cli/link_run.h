@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/job_outcome.h"
+#include "cli/link_check.h"
 #include "cli/link_job.h"
 #include "cli/link_output.h"
 #include "cli/results_file.h"
@@ -29,7 +30,7 @@ struct RunSettings {
 
 class LinkRun {
   public:
-    LinkRun(const RunSettings& settings, std::string link, LinkOutput& output);
+    LinkRun(const RunSettings& settings, const CheckedLink& link, LinkOutput& output);
     ~LinkRun();
     LinkRun(const LinkRun&) = delete;
     LinkRun& operator=(const LinkRun&) = delete;
@@ -62,7 +63,7 @@ class LinkRun {
     void Record(int unit, LinkEnd end, const std::string& before, const std::string& after);
 
     const RunSettings& settings_;
-    const std::string link_;
+    const CheckedLink& link_;
     LinkOutput& output_;
     UpdateEngine engine_;
     std::unique_ptr<StopTargets::Member> stoppable_;

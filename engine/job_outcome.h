@@ -13,6 +13,9 @@ enum class LinkFailure {
     kCannotOpen,           // "**Failed** Port connection error!\r\n"
 };
 
+// The text OpenLink reports for the failure ("" for kNone).
+const char* LinkFailureText(LinkFailure failure);
+
 struct OpenLinkResult {
     int slot = -1;
     LinkFailure failure = LinkFailure::kNone;

@@ -14,13 +14,9 @@ namespace {
 
 constexpr int kOpenAttempts = 3;
 
-const char kNotEnoughMemory[] = "**Failed** Not enough memory!\r\n";
-const char kParameterError[] = "**Failed** Port parameter error!\r\n";
-const char kConnectionError[] = "**Failed** Port connection error!\r\n";
-// A cut path could name another file, so a path that does not fit is refused.
-const char kPathTooLong[] = "**Failed** Firmware file path is too long!\r\n";
 const char kPortOpened[] = "Port is opened!\r\n";
 
+// A cut path could name another file, so a path that does not fit is refused.
 bool PathFits(const char* path) {
     return std::strlen(path) < sizeof PortSlot().firmwarePath;
 }
@@ -73,41 +69,48 @@ OpenLinkResult UpdateEngine::FillSlot(int slot, std::unique_ptr<Port> port,
     return result;
 }
 
-OpenLinkResult UpdateEngine::Refuse(LinkFailure failure, const char* text) {
-    reporter_.Text(text);
+OpenLinkResult UpdateEngine::Refuse(LinkFailure failure) {
+    reporter_.Text(LinkFailureText(failure));
     OpenLinkResult result;
     result.failure = failure;
     return result;
 }
 
 OpenLinkResult UpdateEngine::OpenLink(const char* connection, const char* firmwarePath) {
-    int slot = FindFreeSlot();
-    if (slot < 0) {
-        return Refuse(LinkFailure::kNoFreeSlot, kNotEnoughMemory);
+    if (FindFreeSlot() < 0) {
+        return Refuse(LinkFailure::kNoFreeSlot);
     }
     const ParsedLink link = ParseConnectionString(connection != nullptr ? connection : "");
     if (link.syntax != LinkSyntax::kOk) {
-        return Refuse(LinkFailure::kMalformedConnection, kParameterError);
+        return Refuse(LinkFailure::kMalformedConnection);
+    }
+    return OpenLink(link.settings, firmwarePath);
+}
+
+OpenLinkResult UpdateEngine::OpenLink(const LinkSettings& settings, const char* firmwarePath) {
+    const int slot = FindFreeSlot();
+    if (slot < 0) {
+        return Refuse(LinkFailure::kNoFreeSlot);
     }
     firmwarePath = firmwarePath != nullptr ? firmwarePath : "";
     if (!PathFits(firmwarePath)) {
-        return Refuse(LinkFailure::kPathTooLong, kPathTooLong);
+        return Refuse(LinkFailure::kPathTooLong);
     }
-    OpenedPort opened = OpenPort(link.settings, kOpenAttempts);
+    OpenedPort opened = OpenPort(settings, kOpenAttempts);
     if (opened.port) {
         return FillSlot(slot, std::move(opened.port), firmwarePath);
     }
-    return Refuse(LinkFailure::kCannotOpen, kConnectionError);
+    return Refuse(LinkFailure::kCannotOpen);
 }
 
 OpenLinkResult UpdateEngine::AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath) {
     int slot = FindFreeSlot();
     if (slot < 0) {
-        return Refuse(LinkFailure::kNoFreeSlot, kNotEnoughMemory);
+        return Refuse(LinkFailure::kNoFreeSlot);
     }
     firmwarePath = firmwarePath != nullptr ? firmwarePath : "";
     if (!PathFits(firmwarePath)) {
-        return Refuse(LinkFailure::kPathTooLong, kPathTooLong);
+        return Refuse(LinkFailure::kPathTooLong);
     }
     return FillSlot(slot, std::move(port), firmwarePath);
 }

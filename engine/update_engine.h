@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "comm/link_settings.h"
 #include "comm/port.h"
 #include "comm/runtime.h"
 #include "engine/adapter_version.h"
@@ -38,6 +39,8 @@ class UpdateEngine : public StopSource {
     // "com|NAME:BAUD" or "tcp|IP:PORT": a slot, or why not (after its
     // failure text).
     virtual OpenLinkResult OpenLink(const char* connection, const char* firmwarePath);
+    // The same for a link already parsed (and checked) by the caller.
+    OpenLinkResult OpenLink(const LinkSettings& settings, const char* firmwarePath);
     virtual void CloseLink(int slot);
     virtual UpdateOutcome RunUpdate(int slot);
     // How many version texts it showed: 0, 1 or 2 (always 0 on a line
@@ -66,7 +69,8 @@ class UpdateEngine : public StopSource {
     int FindFreeSlot() const;
     CommandLink* SlotLink(int slot) const;
     OpenLinkResult FillSlot(int slot, std::unique_ptr<Port> port, const char* firmwarePath);
-    OpenLinkResult Refuse(LinkFailure failure, const char* text);
+    // Reports the failure's text.
+    OpenLinkResult Refuse(LinkFailure failure);
 
     const ProductLine& line_;
     Reporter reporter_;

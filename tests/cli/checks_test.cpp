@@ -52,12 +52,25 @@ TEST(LinkCheckTest, SortsLinksIntoGoodEngineRefusedAndRefusedHere) {
         {"tcp|:35000", kRefusedHere},
     };
     for (const Case& c : cases) {
-        const LinkCheck check = CheckLink(c.link);
+        const CheckedLink check = CheckLink(c.link);
         EXPECT_EQ(check.ok, c.verdict == kGood) << c.link;
         EXPECT_EQ(check.engineRefuses, c.verdict == kEngineRefuses) << c.link;
         EXPECT_EQ(check.reason.empty(), c.verdict == kGood) << c.link;
         EXPECT_EQ(check.reason.find('\n'), std::string::npos) << c.link;
     }
+}
+
+// A checked LINK carries what the run opens and shows.
+TEST(LinkCheckTest, CarriesItsTextAndSettings) {
+    const CheckedLink serial = CheckLink("com|/dev/ttyUSB0:2000000");
+    EXPECT_EQ(serial.text, "com|/dev/ttyUSB0:2000000");
+    EXPECT_TRUE(serial.Serial());
+    EXPECT_EQ(serial.parsed.settings.serial.device, "/dev/ttyUSB0");
+    EXPECT_EQ(serial.parsed.settings.serial.baudRate, 2000000);
+    const CheckedLink tcp = CheckLink("tcp|192.168.0.10:35000");
+    EXPECT_FALSE(tcp.Serial());
+    EXPECT_EQ(tcp.parsed.settings.tcp.address, "192.168.0.10");
+    EXPECT_EQ(tcp.parsed.settings.tcp.port, 35000);
 }
 
 TEST(JobOutcomeTest, EndAndExitCodeFollowTheJobsResultAndTheStopRequest) {
