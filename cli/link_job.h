@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/job_outcome.h"
+#include "cli/exit_status.h"
 #include "engine/product_line.h"
 
 namespace zentrik::cli {

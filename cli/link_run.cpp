@@ -56,7 +56,7 @@ void LinkRun::Run() {
 
 int LinkRun::ExitCode() const {
     if (settings_.request.wait) {
-        return failed_ > 0 ? kExitJobFailed : kExitSuccess;
+        return ExitCodeForUnits(failed_);
     }
     return ExitCodeForEnd(end_, linkFailure_);
 }
@@ -99,7 +99,7 @@ LinkEnd LinkRun::RunUnit(int unit) {
             }
         }
     } else {
-        end = EndOfRead(engine_.ReadVersions(slot), engine_.StopRequested());
+        end = EndOfRead(engine_.ReadVersions(slot));
     }
     engine_.CloseLink(slot);
     output_.EndJob(LinkEndWord(end));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/job_outcome.h"
+#include "cli/exit_status.h"
 #include "cli/link_check.h"
 #include "cli/link_job.h"
 #include "cli/link_output.h"

@@ -87,14 +87,4 @@ void PrintSummary(EventPrinter& printer, OutputMode mode, const std::vector<Link
     }
 }
 
-int CombinedExitCode(const std::vector<int>& codes) {
-    const int order[] = {kExitUsage, kExitJobFailed, kExitLinkFailed};
-    for (int code : order) {
-        if (std::find(codes.begin(), codes.end(), code) != codes.end()) {
-            return code;
-        }
-    }
-    return kExitSuccess;
-}
-
 }  // namespace zentrik::cli

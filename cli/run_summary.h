@@ -27,8 +27,4 @@ struct LinkSummary {
 void PrintSummary(EventPrinter& printer, OutputMode mode, const std::vector<LinkSummary>& links,
                   uint32_t totalMs);
 
-// One exit code for the run from those of its links: a usage error before
-// all, then a failed (or stopped) job, then a link that could not be opened.
-int CombinedExitCode(const std::vector<int>& codes);
-
 }  // namespace zentrik::cli

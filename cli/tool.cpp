@@ -85,8 +85,7 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
         case Command::kRead: {
             LinkJobRequest request;
             request.program = program;
-            request.kind =
-                line.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kReadVersions;
+            request.kind = line.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kRead;
             request.links = line.links;
             request.file = line.file;
             request.json = line.json;

@@ -32,6 +32,15 @@ enum class UpdateOutcome {
     kStopped,  // a stop request ended the download (its failure texts were reported)
 };
 
+// How a read job ended.
+struct ReadOutcome {
+    int versionsShown = 0;  // version texts shown: 0, 1 or 2 (0 on a line without the Read job)
+    bool stopped = false;   // a stop request came before it ended
+};
+
+// The two jobs a front end runs on an open link.
+enum class JobKind { kUpdate, kRead };
+
 // "File download finished!\r\n" was reported.
 inline bool Finished(UpdateOutcome outcome) {
     return outcome == UpdateOutcome::kFinished || outcome == UpdateOutcome::kFinishedUnconfirmed;

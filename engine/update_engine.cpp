@@ -142,13 +142,15 @@ UpdateOutcome UpdateEngine::RunUpdate(int slot) {
     return outcome;
 }
 
-int UpdateEngine::ReadVersions(int slot) {
+ReadOutcome UpdateEngine::ReadVersions(int slot) {
+    ReadOutcome outcome;
     CommandLink* port = SlotLink(slot);
-    if (port == nullptr) {
-        return 0;
+    if (port != nullptr) {
+        Job job(*port, reporter_, line_, this);
+        outcome.versionsShown = RunReadJob(job);
     }
-    Job job(*port, reporter_, line_, this);
-    return RunReadJob(job);
+    outcome.stopped = StopRequested();
+    return outcome;
 }
 
 AdapterVersion UpdateEngine::ReadAdapterVersion(int slot, DeviceKind kind) {

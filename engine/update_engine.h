@@ -43,9 +43,9 @@ class UpdateEngine : public StopSource {
     OpenLinkResult OpenLink(const LinkSettings& settings, const char* firmwarePath);
     virtual void CloseLink(int slot);
     virtual UpdateOutcome RunUpdate(int slot);
-    // How many version texts it showed: 0, 1 or 2 (always 0 on a line
-    // without the Read job).
-    virtual int ReadVersions(int slot);
+    // The version texts it showed (none on a line without the Read job),
+    // and whether a stop was asked for.
+    virtual ReadOutcome ReadVersions(int slot);
     // Asks the adapter on the slot for its firmware version, as the version
     // gate of kind reads it; reports nothing.
     AdapterVersion ReadAdapterVersion(int slot, DeviceKind kind);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "cli/job_outcome.h"
+#include "cli/exit_status.h"
 #include "cli/link_check.h"
 #include "cli/results_file.h"
 #include "cli/run_summary.h"
@@ -101,7 +101,7 @@ TEST(JobOutcomeTest, EndAndExitCodeFollowTheJobsResultAndTheStopRequest) {
         {2, true, LinkEnd::kStopped},
     };
     for (const ReadCase& c : reads) {
-        EXPECT_EQ(EndOfRead(c.shown, c.stopped), c.end) << c.shown << " " << c.stopped;
+        EXPECT_EQ(EndOfRead(ReadOutcome{c.shown, c.stopped}), c.end) << c.shown << " " << c.stopped;
     }
     struct ExitCase {
         LinkEnd end;

@@ -236,7 +236,7 @@ TEST(OlderLineUpdate, AdjustsAfterEveryFinishWithTheLastIdentifiedKind) {
 TEST(OlderLineUpdate, HasNoReadJob) {
     EngineWithAdapter rig(sim::ConfigForKind(kKindKelo01), OlderLineEngine());
     ASSERT_TRUE(rig.Open(Link::InProcess, ""));
-    EXPECT_EQ(rig.ReadVersions(), 0);
+    EXPECT_EQ(rig.ReadVersions().versionsShown, 0);
     EXPECT_TRUE(rig.Commands().empty());
     EXPECT_EQ(rig.Texts(), Texts{"Port is opened!\r\n"});
 }

@@ -45,7 +45,7 @@ UpdateOutcome EngineWithAdapter::RunUpdate() {
     return engine_->RunUpdate(slot_);
 }
 
-int EngineWithAdapter::ReadVersions() {
+ReadOutcome EngineWithAdapter::ReadVersions() {
     return engine_->ReadVersions(slot_);
 }
 

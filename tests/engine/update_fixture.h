@@ -57,7 +57,7 @@ class EngineWithAdapter {
     // Opens the link into a slot; false (and the reports say why) on failure.
     bool Open(Link link, const std::string& firmwarePath, int baud = 115200);
     UpdateOutcome RunUpdate();
-    int ReadVersions();
+    ReadOutcome ReadVersions();
 
     sim::SimulatedAdapter& Adapter() { return *adapter_; }
     UpdateEngine& Engine() { return *engine_; }

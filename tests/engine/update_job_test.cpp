@@ -80,7 +80,7 @@ TEST_P(ReadVersionsJob, ShowsBothVersionTexts) {
     sim::AdapterConfig config = sim::ConfigForKind(3);
     EngineWithAdapter rig(config);
     ASSERT_TRUE(rig.Open(GetParam(), ""));
-    EXPECT_EQ(rig.ReadVersions(), 2);
+    EXPECT_EQ(rig.ReadVersions().versionsShown, 2);
     EXPECT_EQ(AfterOpen(rig), (Texts{"device version:", "Zentrik FD V2.2.29\r\r", "\r\n",
                                      "Adapter version:", "Zentrik FD v2.2.29\r\r", "\r\n"}));
     EXPECT_TRUE(rig.Progress().empty());
@@ -94,6 +94,21 @@ INSTANTIATE_TEST_SUITE_P(Links, ReadVersionsJob,
                                         ? "InProcess"
                                         : LinkName(info.param);
                          });
+
+// A read job says when a stop was asked for, as an update does.
+TEST(ReadVersionsJob, SaysWhetherAStopWasRequested) {
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop requested" : "no stop");
+        EngineWithAdapter rig(sim::ConfigForKind(3));
+        ASSERT_TRUE(rig.Open(Link::InProcess, ""));
+        if (stop) {
+            rig.Engine().RequestStop();
+        }
+        const ReadOutcome outcome = rig.ReadVersions();
+        EXPECT_EQ(outcome.stopped, stop);
+        EXPECT_EQ(outcome.versionsShown, 2);
+    }
+}
 
 TEST(ReadVersionsJobSilent, ReportsWhatCameAndCountsIt) {
     struct Case {
@@ -113,8 +128,10 @@ TEST(ReadVersionsJobSilent, ReportsWhatCameAndCountsIt) {
         silent.count = sim::kEveryTime;
         config.faults.push_back(silent);
         EngineWithAdapter rig(config);
+        // What is shown is the subject here, not how long a late reply is awaited.
+        rig.Engine().SetLateReplyHorizon(500);
         ASSERT_TRUE(rig.Open(Link::InProcess, ""));
-        EXPECT_EQ(rig.ReadVersions(), c.shown);
+        EXPECT_EQ(rig.ReadVersions().versionsShown, c.shown);
         EXPECT_EQ(AfterOpen(rig), c.texts);
     }
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/identification.h"
-#include "engine/version_number.h"
 #include "engine/job.h"
+#include "engine/version_number.h"
 #include "legacy/legacy_product_line.h"
 #include "support/recording_reporter.h"
 #include "support/scripted_port.h"

@@ -1,4 +1,6 @@
-#include "cli/job_outcome.h"
+#include "cli/exit_status.h"
+
+#include <algorithm>
 
 #include "cli/exit_codes.h"
 
@@ -53,11 +55,11 @@ LinkEnd EndOfUpdate(UpdateOutcome outcome, bool stopRequested) {
     return Finished(outcome) ? LinkEnd::kFinished : LinkEnd::kFailed;
 }
 
-LinkEnd EndOfRead(int versionsShown, bool stopRequested) {
-    if (versionsShown <= 0) {
+LinkEnd EndOfRead(ReadOutcome outcome) {
+    if (outcome.versionsShown <= 0) {
         return LinkEnd::kFailed;
     }
-    return stopRequested ? LinkEnd::kStopped : LinkEnd::kFinished;
+    return outcome.stopped ? LinkEnd::kStopped : LinkEnd::kFinished;
 }
 
 int ExitCodeForEnd(LinkEnd end, LinkFailure failure) {
@@ -71,6 +73,20 @@ int ExitCodeForEnd(LinkEnd end, LinkFailure failure) {
             break;
     }
     return kExitJobFailed;
+}
+
+int ExitCodeForUnits(int failedUnits) {
+    return failedUnits > 0 ? kExitJobFailed : kExitSuccess;
+}
+
+int CombinedExitCode(const std::vector<int>& codes) {
+    const int order[] = {kExitUsage, kExitJobFailed, kExitLinkFailed};
+    for (int code : order) {
+        if (std::find(codes.begin(), codes.end(), code) != codes.end()) {
+            return code;
+        }
+    }
+    return kExitSuccess;
 }
 
 }  // namespace zentrik::cli
