@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fault_matrix.h"
+#include "tests/engine/fault_matrix.h"
 
 using namespace zentrik::testing;
 

@@ -23,45 +23,45 @@ const char kJsonHelp[] = "one JSON object per line on stdout, nothing else";
 const char kLogHelp[] = "traffic-log level; above 2 writes the daily serial traffic log";
 const char kFileHelp[] = "firmware file";
 
-void AddLinks(CLI::App& command, CommandLine& line) {
+void AddLinks(CLI::App& command, CommandLine& args) {
     // One LINK per --link, so a FILE after it is never taken for another.
-    command.add_option("--link", line.links, kLinkHelp)->required()->allow_extra_args(false);
+    command.add_option("--link", args.links, kLinkHelp)->required()->allow_extra_args(false);
 }
 
-void AddUpdate(CLI::App& app, CommandLine& line) {
+void AddUpdate(CLI::App& app, CommandLine& args) {
     CLI::App* update = app.add_subcommand(
         "update", "write a firmware file to the adapter on each LINK, all at the same time");
-    AddLinks(*update, line);
-    update->add_flag("--verify", line.verify, kVerifyHelp);
-    update->add_flag("--wait", line.wait, kWaitHelp);
-    update->add_option("--results", line.resultsFile, kResultsHelp);
-    update->add_flag("--json", line.json, kJsonHelp);
-    update->add_option("--log-level", line.logLevel, kLogHelp);
-    update->add_option("FILE", line.file, kFileHelp)->required();
-    update->callback([&line] { line.command = Command::kUpdate; });
+    AddLinks(*update, args);
+    update->add_flag("--verify", args.verify, kVerifyHelp);
+    update->add_flag("--wait", args.wait, kWaitHelp);
+    update->add_option("--results", args.resultsFile, kResultsHelp);
+    update->add_flag("--json", args.json, kJsonHelp);
+    update->add_option("--log-level", args.logLevel, kLogHelp);
+    update->add_option("FILE", args.file, kFileHelp)->required();
+    update->callback([&args] { args.command = Command::kUpdate; });
 }
 
-void AddRead(CLI::App& app, CommandLine& line) {
+void AddRead(CLI::App& app, CommandLine& args) {
     CLI::App* read =
         app.add_subcommand("read", "show the version texts of the adapter on each LINK");
-    AddLinks(*read, line);
-    read->add_flag("--json", line.json, kJsonHelp);
-    read->callback([&line] { line.command = Command::kRead; });
+    AddLinks(*read, args);
+    read->add_flag("--json", args.json, kJsonHelp);
+    read->callback([&args] { args.command = Command::kRead; });
 }
 
-void AddInspect(CLI::App& app, CommandLine& line) {
+void AddInspect(CLI::App& app, CommandLine& args) {
     CLI::App* inspect =
         app.add_subcommand("inspect", "show what a firmware file says about itself (no adapter)");
-    inspect->add_flag("--json", line.json, "one JSON object on stdout");
-    inspect->add_option("FILE", line.file, kFileHelp)->required();
-    inspect->callback([&line] { line.command = Command::kInspect; });
+    inspect->add_flag("--json", args.json, "one JSON object on stdout");
+    inspect->add_option("FILE", args.file, kFileHelp)->required();
+    inspect->callback([&args] { args.command = Command::kInspect; });
 }
 
-void AddPorts(CLI::App& app, CommandLine& line) {
+void AddPorts(CLI::App& app, CommandLine& args) {
     CLI::App* ports = app.add_subcommand("ports", "list the serial ports, one per line");
-    ports->add_flag("--json", line.json,
+    ports->add_flag("--json", args.json,
                     "one JSON object per port: name, device and what the system knows of it");
-    ports->callback([&line] { line.command = Command::kPorts; });
+    ports->callback([&args] { args.command = Command::kPorts; });
 }
 
 // CLI11's messages may span lines; a usage error is reported on one.
@@ -103,17 +103,17 @@ const char* ToolName(Tool tool) {
     return tool == Tool::kKelo ? "kelo-fw" : "zentrik-fw";
 }
 
-ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, CommandLine& line) {
+ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, CommandLine& args) {
     CLI::App app(tool == Tool::kKelo ? "Firmware updater for the Kelo adapters"
                                      : "Firmware updater for Zentrik and Kelo OBD-II adapters",
                  ToolName(tool));
     app.require_subcommand(1);
     app.set_version_flag("--version", VersionText(tool), "show the version and build, and exit");
-    AddUpdate(app, line);
+    AddUpdate(app, args);
     if (tool == Tool::kZentrik) {
-        AddRead(app, line);
-        AddInspect(app, line);
-        AddPorts(app, line);
+        AddRead(app, args);
+        AddInspect(app, args);
+        AddPorts(app, args);
     }
 
     ParseOutcome outcome;
@@ -128,7 +128,7 @@ ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, Comm
     }
     try {
         app.parse(argc, argv);
-        outcome.error = RepeatedLink(line.links);
+        outcome.error = RepeatedLink(args.links);
         outcome.proceed = outcome.error.empty();
         outcome.exitCode = outcome.proceed ? kExitSuccess : kExitUsage;
     } catch (const CLI::CallForVersion& e) {

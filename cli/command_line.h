@@ -36,6 +36,6 @@ struct ParseOutcome {
 
 const char* ToolName(Tool tool);
 
-ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, CommandLine& line);
+ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, CommandLine& args);
 
 }  // namespace zentrik::cli

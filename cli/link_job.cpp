@@ -105,7 +105,7 @@ int RunLinkJob(const LinkJobRequest& request) {
         if (!problem.empty()) {
             return UsageError(request.program, problem);
         }
-        settings.facts = ReadFirmwareFacts(request.file.c_str(), *request.line);
+        settings.facts = ReadFirmwareFacts(request.file.c_str(), *request.product);
         const std::string refused = RequestProblem(request, links, settings.facts);
         if (!refused.empty()) {
             return UsageError(request.program, refused);

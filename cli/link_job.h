@@ -19,10 +19,10 @@ struct LinkJobRequest {
     std::string file;  // update only
     bool json = false;
     int logLevel = 0;
-    bool verify = false;                           // update only
-    bool wait = false;                             // update only
-    std::string resultsFile;                       // update only; empty: none
-    const ProductLine* line = &MainProductLine();  // the product line the tool serves
+    bool verify = false;                              // update only
+    bool wait = false;                                // update only
+    std::string resultsFile;                          // update only; empty: none
+    const ProductLine* product = &MainProductLine();  // the product line the tool serves
 };
 
 // The process's exit code (cli/exit_codes.h).

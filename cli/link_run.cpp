@@ -36,7 +36,7 @@ LinkSettings SettingsToOpen(const CheckedLink& link) {
 }  // namespace
 
 LinkRun::LinkRun(const RunSettings& settings, const CheckedLink& link, LinkOutput& output)
-    : settings_(settings), link_(link), output_(output), engine_(*settings.request.line) {
+    : settings_(settings), link_(link), output_(output), engine_(*settings.request.product) {
     engine_.Init(&output_, &LinkOutput::Callback);
     // After Init, which would clear a stop request that came first.
     stoppable_.reset(new StopTargets::Member(*settings.stops, engine_));

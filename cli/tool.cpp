@@ -56,8 +56,8 @@ int ListPortsCommand(const char* program, bool json) {
 
 int RunTool(Tool tool, int argc, const char* const* argv) {
     const char* program = ToolName(tool);
-    CommandLine line;
-    const ParseOutcome parsed = ParseCommandLine(tool, argc, argv, line);
+    CommandLine args;
+    const ParseOutcome parsed = ParseCommandLine(tool, argc, argv, args);
     if (!parsed.proceed) {
         if (!parsed.error.empty()) {
             std::fprintf(stderr, "%s: %s (try --help)\n", program, parsed.error.c_str());
@@ -70,31 +70,31 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
     // The port list and the inspection are one report each: held whole and
     // written at the end in one piece, whatever stdout is (unbuffered on a
     // Windows console, where the C runtime would write it a piece at a time).
-    if (line.command == Command::kPorts || line.command == Command::kInspect) {
+    if (args.command == Command::kPorts || args.command == Command::kInspect) {
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     }
-    switch (line.command) {
+    switch (args.command) {
         case Command::kPorts:
-            return ListPortsCommand(program, line.json);
+            return ListPortsCommand(program, args.json);
         case Command::kInspect:
-            if (line.json) {
+            if (args.json) {
                 UseBinaryOutput(stdout);
             }
-            return RunInspect(program, line.file, line.json, stdout, stderr);
+            return RunInspect(program, args.file, args.json, stdout, stderr);
         case Command::kUpdate:
         case Command::kRead: {
             LinkJobRequest request;
             request.program = program;
-            request.kind = line.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kRead;
-            request.links = line.links;
-            request.file = line.file;
-            request.json = line.json;
-            request.logLevel = line.logLevel;
-            request.verify = line.verify;
-            request.wait = line.wait;
-            request.resultsFile = line.resultsFile;
+            request.kind = args.command == Command::kUpdate ? JobKind::kUpdate : JobKind::kRead;
+            request.links = args.links;
+            request.file = args.file;
+            request.json = args.json;
+            request.logLevel = args.logLevel;
+            request.verify = args.verify;
+            request.wait = args.wait;
+            request.resultsFile = args.resultsFile;
             if (tool == Tool::kKelo) {
-                request.line = &LegacyProductLine();
+                request.product = &LegacyProductLine();
             }
             return RunLinkJob(request);
         }

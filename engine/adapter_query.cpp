@@ -29,9 +29,9 @@ bool StartsWith(const char* text, const char* head) {
     return std::strncmp(text, head, std::strlen(head)) == 0;
 }
 
-const ReplyHead* MatchHead(const ReplyHead* heads, const char* text, const ProductLine& line) {
+const ReplyHead* MatchHead(const ReplyHead* heads, const char* text, const ProductLine& product) {
     for (const ReplyHead* h = heads; h->head != nullptr; ++h) {
-        if (h->dashedMc && !line.acceptsDashedMc) {
+        if (h->dashedMc && !product.acceptsDashedMc) {
             continue;
         }
         if (StartsWith(text, h->head)) {

@@ -23,6 +23,6 @@ bool StartsWith(const char* text, const char* head);
 
 // The first head of heads (ended by a null head) that text begins with;
 // heads for "Zentrik-MC" count only on lines that accept it. Null if none.
-const ReplyHead* MatchHead(const ReplyHead* heads, const char* text, const ProductLine& line);
+const ReplyHead* MatchHead(const ReplyHead* heads, const char* text, const ProductLine& product);
 
 }  // namespace zentrik

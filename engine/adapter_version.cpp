@@ -18,7 +18,7 @@ AdapterVersion ReadAdapterVersion(Job& job, DeviceKind kind) {
     if (model == nullptr) {
         return version;
     }
-    const ReplyHead* head = MatchHead(model->versionHeads, version.text, job.line);
+    const ReplyHead* head = MatchHead(model->versionHeads, version.text, job.product);
     if (head != nullptr) {
         version.recognised = true;
         version.number = VersionNumber(SkipPrefix(version.text, head->prefix, 255), row->xDigit);

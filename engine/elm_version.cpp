@@ -26,11 +26,11 @@ bool CheckElmVersion(Job& job) {
     char reply[kVersionReplySize] = {};
     QueryToPrompt(job.port, "ATI\r", reply, sizeof reply);
     const char* version = SkipPrefix(AfterEcho(reply, "ATI"), kBannerHead, 255);
-    return VersionNumber(version, '\0') <= ElmVersionLimit(job.line, job.adapterKind);
+    return VersionNumber(version, '\0') <= ElmVersionLimit(job.product, job.adapterKind);
 }
 
 bool AdjustElmVersion(Job& job, DeviceKind kind) {
-    const ElmAdjustRule* rule = FindAdjustRule(job.line, kind);
+    const ElmAdjustRule* rule = FindAdjustRule(job.product, kind);
     if (rule == nullptr) {
         return false;
     }

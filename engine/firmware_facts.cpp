@@ -8,10 +8,11 @@
 
 namespace zentrik {
 
-DeviceKind FileModelKind(const FirmwareFile& file, FirmwareFamily family, const ProductLine& line) {
+DeviceKind FileModelKind(const FirmwareFile& file, FirmwareFamily family,
+                         const ProductLine& product) {
     switch (family) {
         case kFamilyLine:
-            return FindModelCode(line, file.fileModelName);
+            return FindModelCode(product, file.fileModelName);
         case kFamily33x:
         case kFamily11xx:
             return FileKindFromModelName(file.fileModelName, family);
@@ -36,14 +37,14 @@ const char* FamilyName(FirmwareFamily family) {
 }
 
 FirmwareFacts FactsOfParsedFile(const FirmwareFile& file, FirmwareFamily family,
-                                const ProductLine& line) {
+                                const ProductLine& product) {
     FirmwareFacts facts;
     facts.family = family;
     facts.file = file;
-    facts.kind = FileModelKind(file, family, line);
+    facts.kind = FileModelKind(file, family, product);
     if (family == kFamilyLine) {
         // Lines whose parser counts records read the version as they parse.
-        if (line.parsersCountRecords) {
+        if (product.parsersCountRecords) {
             facts.hasVersion = true;
             facts.version = file.fileVersion;
         } else {
@@ -53,19 +54,20 @@ FirmwareFacts FactsOfParsedFile(const FirmwareFile& file, FirmwareFamily family,
     return facts;
 }
 
-FirmwareFacts FirmwareFactsOf(const uint8_t* firmware, int firmwareSize, const ProductLine& line) {
+FirmwareFacts FirmwareFactsOf(const uint8_t* firmware, int firmwareSize,
+                              const ProductLine& product) {
     FirmwareFile file;
-    const FirmwareFamily family = ParseFirmwareFile(firmware, firmwareSize, file, line);
-    return FactsOfParsedFile(file, family, line);
+    const FirmwareFamily family = ParseFirmwareFile(firmware, firmwareSize, file, product);
+    return FactsOfParsedFile(file, family, product);
 }
 
-FirmwareFacts ReadFirmwareFacts(const char* path, const ProductLine& line) {
+FirmwareFacts ReadFirmwareFacts(const char* path, const ProductLine& product) {
     FirmwareBuffer buffer;
     const int size = ReadWholeFile(path, buffer.data, kLargestFirmwareSize);
     if (size < kMinimumFirmwareSize) {
         return FirmwareFacts();
     }
-    return FirmwareFactsOf(buffer.data, size, line);
+    return FirmwareFactsOf(buffer.data, size, product);
 }
 
 }  // namespace zentrik

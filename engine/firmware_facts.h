@@ -21,21 +21,23 @@ struct FirmwareFacts {
 // The model a parsed file is for, as the update checks it: a line-format
 // file by its model code in the line's table, the others by the head of
 // their model name.
-DeviceKind FileModelKind(const FirmwareFile& file, FirmwareFamily family, const ProductLine& line);
+DeviceKind FileModelKind(const FirmwareFile& file, FirmwareFamily family,
+                         const ProductLine& product);
 
 // The facts of a file the formats have been tried on (family: the one that
 // accepted it, or kFamilyNone).
 FirmwareFacts FactsOfParsedFile(const FirmwareFile& file, FirmwareFamily family,
-                                const ProductLine& line);
+                                const ProductLine& product);
 
 // Tries the line's formats on the file in memory (ParseFirmwareFile).
-FirmwareFacts FirmwareFactsOf(const uint8_t* firmware, int firmwareSize, const ProductLine& line);
+FirmwareFacts FirmwareFactsOf(const uint8_t* firmware, int firmwareSize,
+                              const ProductLine& product);
 
 // "33x block download", "line download", "11xx download" or "none".
 const char* FamilyName(FirmwareFamily family);
 
 // Reads the file first; one that cannot be read or is shorter than any
 // firmware gives family kFamilyNone, as one no format takes.
-FirmwareFacts ReadFirmwareFacts(const char* path, const ProductLine& line);
+FirmwareFacts ReadFirmwareFacts(const char* path, const ProductLine& product);
 
 }  // namespace zentrik

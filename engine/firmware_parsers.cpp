@@ -17,14 +17,15 @@ const FormatParser kFormatParsers[kFormatParserCount] = {
      &Describe11xxFormatResult},
 };
 
-bool TriesFormat(const ProductLine& line, const FormatParser& format) {
-    return line.triesEveryFormat || format.family == kFamilyLine;
+bool TriesFormat(const ProductLine& product, const FormatParser& format) {
+    return product.triesEveryFormat || format.family == kFamilyLine;
 }
 
 FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                                 const ProductLine& line) {
+                                 const ProductLine& product) {
     for (const FormatParser& format : kFormatParsers) {
-        if (TriesFormat(line, format) && format.parse(firmware, firmwareSize, file, line) > 0) {
+        if (TriesFormat(product, format) &&
+            format.parse(firmware, firmwareSize, file, product) > 0) {
             return format.family;
         }
     }

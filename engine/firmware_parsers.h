@@ -47,7 +47,7 @@ int BlockFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& f
 // recordCount, fileVersion (its final 'X' read by the kind that line's
 // modelCodes give fileModelName) and fileFamily = 2.
 int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                     const ProductLine& line = MainProductLine());
+                     const ProductLine& product = MainProductLine());
 // Sets fileModelName, fileFamily = 3, and fileKind as the family's table says.
 int Format11xxParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file);
 
@@ -57,7 +57,7 @@ struct FormatParser {
     const char* key;   // for JSON: "33x-block"
     FirmwareFamily family;
     int (*parse)(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                 const ProductLine& line);
+                 const ProductLine& product);
     const char* (*describe)(int result);  // why parse refused, for each negative result
 };
 
@@ -66,12 +66,12 @@ constexpr int kFormatParserCount = 3;
 extern const FormatParser kFormatParsers[kFormatParserCount];
 
 // Whether the line tries the format at all (the older line: only its own).
-bool TriesFormat(const ProductLine& line, const FormatParser& format);
+bool TriesFormat(const ProductLine& product, const FormatParser& format);
 
 // Offers the file to the parsers the line tries, in kFormatParsers order;
 // returns the family of the first that accepts, or kFamilyNone.
 FirmwareFamily ParseFirmwareFile(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                                 const ProductLine& line = MainProductLine());
+                                 const ProductLine& product = MainProductLine());
 
 // Why a parser refused a file, in plain words, for each negative result.
 const char* DescribeBlockFormatResult(int result);

@@ -13,7 +13,7 @@ bool IdentifyProduct(Job& job, DeviceKind kind) {
     }
     char reply[kShortReplySize] = {};
     QueryToPrompt(job.port, "VTI\r", reply, sizeof reply);
-    if (MatchHead(model->elm->productTexts, AfterEcho(reply, "VTI"), job.line) == nullptr) {
+    if (MatchHead(model->elm->productTexts, AfterEcho(reply, "VTI"), job.product) == nullptr) {
         return false;
     }
     job.adapterKind = kind;

@@ -18,13 +18,13 @@ class UpdateEngine;
 class Job {
   public:
     // engine: whose stop request ends this job's download; null: none does.
-    Job(CommandLink& port, const Reporter& reporter, const ProductLine& line = MainProductLine(),
+    Job(CommandLink& port, const Reporter& reporter, const ProductLine& product = MainProductLine(),
         const UpdateEngine* engine = nullptr)
-        : port(port), reporter(reporter), line(line), engine_(engine) {}
+        : port(port), reporter(reporter), product(product), engine_(engine) {}
 
     CommandLink& port;
     Reporter reporter;
-    const ProductLine& line;
+    const ProductLine& product;
 
     const uint8_t* firmware = nullptr;  // not owned, never copied
     int firmwareSize = 0;

@@ -251,12 +251,12 @@ bool FinishWithEmptyRecord(CommandLink& port, int limitMs) {
 // updates, and its version. False after the failure text; nothing has been
 // sent.
 bool TakeFileKind(Job& job) {
-    const FirmwareFacts facts = FactsOfParsedFile(job.file, kFamilyLine, job.line);
+    const FirmwareFacts facts = FactsOfParsedFile(job.file, kFamilyLine, job.product);
     if (facts.kind == kKindNone) {
         job.Text(kTextFormatError);
         return false;
     }
-    if (!AcceptsLineFileKind(job.line, facts.kind)) {
+    if (!AcceptsLineFileKind(job.product, facts.kind)) {
         job.Text(kTextFileInvalid);
         return false;
     }
@@ -293,7 +293,7 @@ bool LineDownload(Job& job) {
     job.Progress(3);
     if (std::strstr(reply, "ELM327 ") != nullptr) {
         job.knownModel = true;
-        if (job.line.versionReadouts) {
+        if (job.product.versionReadouts) {
             DeviceVersionReadout(job, job.file.fileKind);
         }
     } else {
@@ -315,7 +315,7 @@ bool LineDownload(Job& job) {
             return false;
         }
         bool elmAllowed = false;
-        for (int attempt = 0; attempt < job.line.elmCheckAttempts && !elmAllowed; ++attempt) {
+        for (int attempt = 0; attempt < job.product.elmCheckAttempts && !elmAllowed; ++attempt) {
             elmAllowed = CheckElmVersion(job);
         }
         if (!elmAllowed) {
@@ -348,16 +348,16 @@ bool LineDownload(Job& job) {
                     std::strncmp(reply, "OK", 2) == 0;
     if (!finished) {
         SleepMs(kFinishRetryMs);
-        if (!FinishWithEmptyRecord(port, job.line.emptyRecordLimitMs)) {
+        if (!FinishWithEmptyRecord(port, job.product.emptyRecordLimitMs)) {
             job.Text(kStopFailed);
             return false;
         }
     }
     if (job.knownModel) {
-        if (job.line.adjustment == ElmAdjustment::kAfterIdentifiedDownload) {
+        if (job.product.adjustment == ElmAdjustment::kAfterIdentifiedDownload) {
             AdjustElmVersion(job, job.adapterKind);
         }
-        if (job.line.versionReadouts) {
+        if (job.product.versionReadouts) {
             DeviceVersionReadout(job, job.file.fileKind);
         }
     }

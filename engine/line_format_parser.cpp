@@ -27,9 +27,9 @@ struct InfoTexts {
 
 // Characters from one record's start to the next one's, minus the two of a
 // CR LF: 136 digits with CR LF give 136, with a lone CR or LF 135.
-bool LineLengthFits(int start, int next, const ProductLine& line) {
+bool LineLengthFits(int start, int next, const ProductLine& product) {
     int d = next - start - 2;
-    return d == kRecordDigits || (line.anyLineEnd && d == kRecordDigits - 1);
+    return d == kRecordDigits || (product.anyLineEnd && d == kRecordDigits - 1);
 }
 
 bool ReadTexts(const uint8_t* bytes, InfoTexts& texts) {
@@ -42,8 +42,8 @@ bool ReadTexts(const uint8_t* bytes, InfoTexts& texts) {
 }  // namespace
 
 int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& file,
-                     const ProductLine& line) {
-    const bool counts = line.parsersCountRecords;
+                     const ProductLine& product) {
+    const bool counts = product.parsersCountRecords;
     if (counts) {
         file.recordCount = 0;
     }
@@ -63,7 +63,7 @@ int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& fi
         }
         // The character count alone would let a line that is one digit
         // short and has one stray character through.
-        if (!LineLengthFits(start, position, line) || digitCount != kRecordDigits) {
+        if (!LineLengthFits(start, position, product) || digitCount != kRecordDigits) {
             return kLineBadRecord;
         }
         HexToBytes(digits, bytes);
@@ -102,7 +102,7 @@ int LineFormatParser(const uint8_t* firmware, int firmwareSize, FirmwareFile& fi
     if (!counts) {
         return kLineAccepted;
     }
-    if (!LineFileVersion(file.fileVersionName, FindModelCode(line, file.fileModelName),
+    if (!LineFileVersion(file.fileVersionName, FindModelCode(product, file.fileModelName),
                          file.fileVersion)) {
         return kLineBadRecord;
     }

@@ -22,7 +22,7 @@ bool CheckAdapterModel(Job& job, FirmwareFamily family) {
     }
     job.knownModel = adapterKind != kKindBootLoader;
     job.adapterKind = adapterKind;
-    const DeviceKind fileKind = FileModelKind(job.file, family, job.line);
+    const DeviceKind fileKind = FileModelKind(job.file, family, job.product);
     if (fileKind == kKindNone) {
         job.Text(kTextModelMismatch);
         return false;

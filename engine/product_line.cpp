@@ -28,49 +28,49 @@ const AdjustRow kAdjustRows[] = {
 };
 
 ProductLine MakeMainLine() {
-    ProductLine line{};
-    line.modelCodes = kModelCodes;
-    line.triesEveryFormat = true;
-    line.anyLineEnd = true;
-    line.parsersCountRecords = true;
-    line.lineFileKinds = nullptr;
-    line.acceptsDashedMc = true;
-    line.elmVersionLimit = 23;
-    line.strictElmKind = kKindNone;
-    line.strictElmLimit = 23;
-    line.elmCheckAttempts = 1;
-    line.emptyRecordLimitMs = kSlowReplyLimitMs;
-    line.versionReadouts = true;
-    line.adjustment = ElmAdjustment::kAfterIdentifiedDownload;
-    line.adjustRows = kAdjustRows;
-    line.readJob = true;
-    return line;
+    ProductLine product{};
+    product.modelCodes = kModelCodes;
+    product.triesEveryFormat = true;
+    product.anyLineEnd = true;
+    product.parsersCountRecords = true;
+    product.lineFileKinds = nullptr;
+    product.acceptsDashedMc = true;
+    product.elmVersionLimit = 23;
+    product.strictElmKind = kKindNone;
+    product.strictElmLimit = 23;
+    product.elmCheckAttempts = 1;
+    product.emptyRecordLimitMs = kSlowReplyLimitMs;
+    product.versionReadouts = true;
+    product.adjustment = ElmAdjustment::kAfterIdentifiedDownload;
+    product.adjustRows = kAdjustRows;
+    product.readJob = true;
+    return product;
 }
 
 }  // namespace
 
 const ProductLine& MainProductLine() {
-    static const ProductLine line = MakeMainLine();
-    return line;
+    static const ProductLine product = MakeMainLine();
+    return product;
 }
 
-DeviceKind FindModelCode(const ProductLine& line, const char* text) {
+DeviceKind FindModelCode(const ProductLine& product, const char* text) {
     if (text == nullptr) {
         return kKindNone;
     }
-    for (int i = 0; line.modelCodes[i][0] != '\0'; ++i) {
-        if (std::strcmp(line.modelCodes[i], text) == 0) {
+    for (int i = 0; product.modelCodes[i][0] != '\0'; ++i) {
+        if (std::strcmp(product.modelCodes[i], text) == 0) {
             return static_cast<DeviceKind>(i);
         }
     }
     return kKindNone;
 }
 
-bool AcceptsLineFileKind(const ProductLine& line, DeviceKind kind) {
-    if (line.lineFileKinds == nullptr) {
+bool AcceptsLineFileKind(const ProductLine& product, DeviceKind kind) {
+    if (product.lineFileKinds == nullptr) {
         return true;
     }
-    for (const DeviceKind* k = line.lineFileKinds; *k != kKindNone; ++k) {
+    for (const DeviceKind* k = product.lineFileKinds; *k != kKindNone; ++k) {
         if (*k == kind) {
             return true;
         }
@@ -78,13 +78,14 @@ bool AcceptsLineFileKind(const ProductLine& line, DeviceKind kind) {
     return false;
 }
 
-int ElmVersionLimit(const ProductLine& line, DeviceKind kind) {
-    return line.strictElmKind != kKindNone && kind == line.strictElmKind ? line.strictElmLimit
-                                                                         : line.elmVersionLimit;
+int ElmVersionLimit(const ProductLine& product, DeviceKind kind) {
+    return product.strictElmKind != kKindNone && kind == product.strictElmKind
+               ? product.strictElmLimit
+               : product.elmVersionLimit;
 }
 
-const ElmAdjustRule* FindAdjustRule(const ProductLine& line, DeviceKind kind) {
-    for (const AdjustRow* row = line.adjustRows; row->kind != kKindNone; ++row) {
+const ElmAdjustRule* FindAdjustRule(const ProductLine& product, DeviceKind kind) {
+    for (const AdjustRow* row = product.adjustRows; row->kind != kKindNone; ++row) {
         if (row->kind == kind) {
             return row->rule;
         }

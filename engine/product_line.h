@@ -69,15 +69,15 @@ struct ProductLine {
 const ProductLine& MainProductLine();
 
 // Index of text in the line's modelCodes (exact, case-sensitive), or kKindNone.
-DeviceKind FindModelCode(const ProductLine& line, const char* text);
+DeviceKind FindModelCode(const ProductLine& product, const char* text);
 
 // Whether a line file for this kind may be sent on this line.
-bool AcceptsLineFileKind(const ProductLine& line, DeviceKind kind);
+bool AcceptsLineFileKind(const ProductLine& product, DeviceKind kind);
 
 // The newest ELM327 version an adapter of this kind may report on this line.
-int ElmVersionLimit(const ProductLine& line, DeviceKind kind);
+int ElmVersionLimit(const ProductLine& product, DeviceKind kind);
 
 // How the version of an adapter of this kind is adjusted; null: it is not.
-const ElmAdjustRule* FindAdjustRule(const ProductLine& line, DeviceKind kind);
+const ElmAdjustRule* FindAdjustRule(const ProductLine& product, DeviceKind kind);
 
 }  // namespace zentrik

@@ -23,7 +23,7 @@ bool PathFits(const char* path) {
 
 }  // namespace
 
-UpdateEngine::UpdateEngine(const ProductLine& line) : line_(line) {}
+UpdateEngine::UpdateEngine(const ProductLine& product) : product_(product) {}
 
 UpdateEngine::~UpdateEngine() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -135,7 +135,7 @@ UpdateOutcome UpdateEngine::RunUpdate(int slot) {
     if (port == nullptr) {
         return UpdateOutcome::kFailed;
     }
-    Job job(*port, reporter_, line_, this);
+    Job job(*port, reporter_, product_, this);
     job.adapterKind = adapterKind_;
     const UpdateOutcome outcome = RunUpdateJob(job, slots_[slot].firmwarePath);
     adapterKind_ = job.adapterKind;
@@ -146,7 +146,7 @@ ReadOutcome UpdateEngine::ReadVersions(int slot) {
     ReadOutcome outcome;
     CommandLink* port = SlotLink(slot);
     if (port != nullptr) {
-        Job job(*port, reporter_, line_, this);
+        Job job(*port, reporter_, product_, this);
         outcome.versionsShown = RunReadJob(job);
     }
     outcome.stopped = StopRequested();
@@ -158,7 +158,7 @@ AdapterVersion UpdateEngine::ReadAdapterVersion(int slot, DeviceKind kind) {
     if (port == nullptr) {
         return AdapterVersion();
     }
-    Job job(*port, Reporter(), line_, this);
+    Job job(*port, Reporter(), product_, this);
     return zentrik::ReadAdapterVersion(job, kind);
 }
 

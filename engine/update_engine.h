@@ -28,7 +28,7 @@ class UpdateEngine : public StopSource {
   public:
     static constexpr int kSlotCount = 256;
 
-    explicit UpdateEngine(const ProductLine& line = MainProductLine());
+    explicit UpdateEngine(const ProductLine& product = MainProductLine());
     virtual ~UpdateEngine();
     UpdateEngine(const UpdateEngine&) = delete;
     UpdateEngine& operator=(const UpdateEngine&) = delete;
@@ -72,7 +72,7 @@ class UpdateEngine : public StopSource {
     // Reports the failure's text.
     OpenLinkResult Refuse(LinkFailure failure);
 
-    const ProductLine& line_;
+    const ProductLine& product_;
     Reporter reporter_;
     PortSlot slots_[kSlotCount];
     mutable Lock stopLock_;

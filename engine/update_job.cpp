@@ -56,7 +56,7 @@ UpdateOutcome RunUpdateJob(Job& job, const char* firmwarePath) {
     }
     job.firmware = buffer.data;
     job.firmwareSize = size;
-    const bool lineFeedsAreRecords = !job.line.parsersCountRecords;
+    const bool lineFeedsAreRecords = !job.product.parsersCountRecords;
     if (lineFeedsAreRecords) {
         job.file.recordCount = CountLineFeeds(buffer.data, size);
         TakeRecordCount(job);
@@ -67,7 +67,7 @@ UpdateOutcome RunUpdateJob(Job& job, const char* firmwarePath) {
     char reply[kLongReplySize] = {};
     Exchange(job.port, "ATE1\r", reply, sizeof reply, kReplyLimitMs, kReplyLimitMs);
 
-    const FirmwareFamily family = ParseFirmwareFile(job.firmware, size, job.file, job.line);
+    const FirmwareFamily family = ParseFirmwareFile(job.firmware, size, job.file, job.product);
     if (family == kFamilyNone) {
         job.Text(kTextFormatError);
     }
@@ -81,7 +81,7 @@ UpdateOutcome RunUpdateJob(Job& job, const char* firmwarePath) {
         return job.Stopped() ? UpdateOutcome::kStopped : UpdateOutcome::kFailed;
     }
     job.Text(kFinished);
-    if (job.line.adjustment == ElmAdjustment::kAfterEveryFinishedJob) {
+    if (job.product.adjustment == ElmAdjustment::kAfterEveryFinishedJob) {
         AdjustElmVersion(job, job.adapterKind);
     }
     job.Progress(100);
@@ -89,7 +89,7 @@ UpdateOutcome RunUpdateJob(Job& job, const char* firmwarePath) {
 }
 
 int RunReadJob(Job& job) {
-    if (!job.line.readJob) {
+    if (!job.product.readJob) {
         return 0;
     }
     int shown = DeviceVersionReadout(job, kKindKelo03) ? 1 : 0;

@@ -32,7 +32,7 @@ bool VersionGate(Job& job, DeviceKind kind, int fileVersion) {
         job.Text(kTooOld);
         return false;
     }
-    const ReplyHead* head = MatchHead(model->versionHeads, text, job.line);
+    const ReplyHead* head = MatchHead(model->versionHeads, text, job.product);
     if (head == nullptr) {
         if (model->noUpgradeText != nullptr) {
             job.Text(model->noUpgradeText);

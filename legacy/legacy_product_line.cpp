@@ -33,31 +33,31 @@ const AdjustRow kAdjustRows[] = {
 
 // The main line with the older line's differences.
 ProductLine MakeLegacyLine() {
-    ProductLine line = MainProductLine();
-    line.modelCodes = kModelCodes;
-    line.triesEveryFormat = false;
-    line.anyLineEnd = false;
-    line.parsersCountRecords = false;
-    line.lineFileKinds = kUpdatedKinds;
-    line.acceptsDashedMc = false;
+    ProductLine product = MainProductLine();
+    product.modelCodes = kModelCodes;
+    product.triesEveryFormat = false;
+    product.anyLineEnd = false;
+    product.parsersCountRecords = false;
+    product.lineFileKinds = kUpdatedKinds;
+    product.acceptsDashedMc = false;
     // The basic adapter is held to ELM327 2.2, and the banner is read up to
     // four times before it is refused.
-    line.strictElmKind = kKindKelo01;
-    line.strictElmLimit = 22;
-    line.elmCheckAttempts = 4;
-    line.emptyRecordLimitMs = 500;
-    line.versionReadouts = false;
-    line.adjustment = ElmAdjustment::kAfterEveryFinishedJob;
-    line.adjustRows = kAdjustRows;
-    line.readJob = false;
-    return line;
+    product.strictElmKind = kKindKelo01;
+    product.strictElmLimit = 22;
+    product.elmCheckAttempts = 4;
+    product.emptyRecordLimitMs = 500;
+    product.versionReadouts = false;
+    product.adjustment = ElmAdjustment::kAfterEveryFinishedJob;
+    product.adjustRows = kAdjustRows;
+    product.readJob = false;
+    return product;
 }
 
 }  // namespace
 
 const ProductLine& LegacyProductLine() {
-    static const ProductLine line = MakeLegacyLine();
-    return line;
+    static const ProductLine product = MakeLegacyLine();
+    return product;
 }
 
 }  // namespace zentrik

@@ -16,8 +16,8 @@ class AdapterTest : public ::testing::Test {
   protected:
     AdapterTest() { port.SetEcho(true); }
 
-    Job MakeJob(const ProductLine& line = MainProductLine()) {
-        return Job(channel, ReportTo(recorder), line);
+    Job MakeJob(const ProductLine& product = MainProductLine()) {
+        return Job(channel, ReportTo(recorder), product);
     }
     static Reporter ReportTo(testing::RecordingReporter& to) {
         return Reporter{&testing::RecordingReporter::Callback, &to};

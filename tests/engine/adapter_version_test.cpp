@@ -17,7 +17,7 @@ TEST(AdapterVersionTest, ReadsTheGatesQueryAndNumberPerKind) {
     struct Case {
         const char* name;
         DeviceKind kind;
-        const ProductLine* line;
+        const ProductLine* product;
         bool echo;
         const char* reply;  // after the echo; null: silent
         const char* query;
@@ -57,7 +57,7 @@ TEST(AdapterVersionTest, ReadsTheGatesQueryAndNumberPerKind) {
         Job job(channel,
                 Reporter{[](void* flag, int, intptr_t) { *static_cast<bool*>(flag) = true; },
                          &reported},
-                *c.line);
+                *c.product);
         const AdapterVersion version = ReadAdapterVersion(job, c.kind);
         ASSERT_FALSE(port.Writes().empty());
         EXPECT_EQ(port.Writes().front(), c.query);

@@ -275,13 +275,13 @@ TEST_F(ReadoutTest, KindsOutsideTableSendNothing) {
 TEST(DeviceTable, ModelCodes) {
     const Strings main{"Kelo03",  "BXQ3313", "BXQ3311", "BXQ3312", "Kelo01",
                        "BXQ3322", "BXQ3422", "BXQ1103", "BXQ1101"};
-    for (const ProductLine* line : {&MainProductLine(), &LegacyProductLine()}) {
-        const size_t count = line == &MainProductLine() ? 9 : 5;
+    for (const ProductLine* product : {&MainProductLine(), &LegacyProductLine()}) {
+        const size_t count = product == &MainProductLine() ? 9 : 5;
         size_t i = 0;
-        for (; line->modelCodes[i][0] != '\0'; ++i) {
+        for (; product->modelCodes[i][0] != '\0'; ++i) {
             ASSERT_LT(i, count);
-            EXPECT_EQ(line->modelCodes[i], main[i]);
-            EXPECT_EQ(FindModelCode(*line, main[i].c_str()), static_cast<DeviceKind>(i));
+            EXPECT_EQ(product->modelCodes[i], main[i]);
+            EXPECT_EQ(FindModelCode(*product, main[i].c_str()), static_cast<DeviceKind>(i));
         }
         EXPECT_EQ(i, count);
     }

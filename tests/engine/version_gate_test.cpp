@@ -34,7 +34,7 @@ struct Outcome {
     std::vector<std::string> writes;
 };
 
-Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = MainProductLine(),
+Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& product = MainProductLine(),
                 bool echo = true) {
     ScriptedPort port;
     CommandLink channel(port);
@@ -44,7 +44,7 @@ Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = Ma
     }
     Outcome outcome;
     testing::RecordingReporter recorder;
-    Job job(channel, Reporter{&testing::RecordingReporter::Callback, &recorder}, line);
+    Job job(channel, Reporter{&testing::RecordingReporter::Callback, &recorder}, product);
     outcome.allowed = VersionGate(job, kind, c.fileVersion);
     outcome.texts = recorder.Texts();
     outcome.writes = port.Writes();
@@ -52,11 +52,11 @@ Outcome RunGate(DeviceKind kind, const GateCase& c, const ProductLine& line = Ma
 }
 
 void ExpectGate(DeviceKind kind, const char* query, const std::vector<GateCase>& cases,
-                const ProductLine& line = MainProductLine()) {
+                const ProductLine& product = MainProductLine()) {
     for (const GateCase& c : cases) {
         SCOPED_TRACE(std::string(c.reply != nullptr ? c.reply : "(silent)") + " file " +
                      std::to_string(c.fileVersion));
-        Outcome outcome = RunGate(kind, c, line);
+        Outcome outcome = RunGate(kind, c, product);
         EXPECT_EQ(outcome.allowed, c.allowed);
         std::vector<std::string> texts;
         if (c.text != nullptr) {
