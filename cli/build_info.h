@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "cli/command_line.h"
+#include "cli/tool_profile.h"
 
 namespace zentrik::cli {
 
 // "zentrik-fw 4.0 (build 1a2b3c4d5e, Linux x86_64, GNU 12.2.0, Release)", one line.
-std::string VersionText(Tool tool);
+std::string VersionText(const ToolProfile& tool);
 
 }  // namespace zentrik::cli

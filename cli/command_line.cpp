@@ -90,29 +90,30 @@ std::string RepeatedLink(const std::vector<std::string>& links) {
     return std::string();
 }
 
-bool IsCommand(Tool tool, const std::string& word) {
-    if (tool == Tool::kKelo) {
-        return word == "update";
+bool IsCommand(const ToolProfile& tool, const std::string& word) {
+    for (Command command : {Command::kUpdate, Command::kRead, Command::kInspect, Command::kPorts}) {
+        if (HasCommand(tool, command) && word == CommandWord(command)) {
+            return true;
+        }
     }
-    return word == "update" || word == "read" || word == "inspect" || word == "ports";
+    return false;
 }
 
 }  // namespace
 
-const char* ToolName(Tool tool) {
-    return tool == Tool::kKelo ? "kelo-fw" : "zentrik-fw";
-}
-
-ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, CommandLine& args) {
-    CLI::App app(tool == Tool::kKelo ? "Firmware updater for the Kelo adapters"
-                                     : "Firmware updater for Zentrik and Kelo OBD-II adapters",
-                 ToolName(tool));
+ParseOutcome ParseCommandLine(const ToolProfile& tool, int argc, const char* const* argv,
+                              CommandLine& args) {
+    CLI::App app(tool.description, tool.name);
     app.require_subcommand(1);
     app.set_version_flag("--version", VersionText(tool), "show the version and build, and exit");
     AddUpdate(app, args);
-    if (tool == Tool::kZentrik) {
+    if (HasCommand(tool, Command::kRead)) {
         AddRead(app, args);
+    }
+    if (HasCommand(tool, Command::kInspect)) {
         AddInspect(app, args);
+    }
+    if (HasCommand(tool, Command::kPorts)) {
         AddPorts(app, args);
     }
 
@@ -120,10 +121,8 @@ ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, Comm
     // Name a mistyped command plainly instead of CLI11's "subcommand required".
     if (argc > 1 && argv[1][0] != '-' && !IsCommand(tool, argv[1])) {
         outcome.exitCode = kExitUsage;
-        outcome.error = std::string("unknown command '") + argv[1] + "' (" +
-                        (tool == Tool::kKelo ? "the command is update"
-                                             : "commands: update, read, inspect, ports") +
-                        ")";
+        outcome.error =
+            std::string("unknown command '") + argv[1] + "' (" + CommandListText(tool) + ")";
         return outcome;
     }
     try {

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace zentrik::cli {
+#include "cli/tool_profile.h"
 
-enum class Tool { kZentrik, kKelo };
-enum class Command { kNone, kUpdate, kRead, kInspect, kPorts };
+namespace zentrik::cli {
 
 struct CommandLine {
     Command command = Command::kNone;
@@ -34,8 +33,7 @@ struct ParseOutcome {
     std::string error;     // one-line reason for a usage error
 };
 
-const char* ToolName(Tool tool);
-
-ParseOutcome ParseCommandLine(Tool tool, int argc, const char* const* argv, CommandLine& args);
+ParseOutcome ParseCommandLine(const ToolProfile& tool, int argc, const char* const* argv,
+                              CommandLine& args);
 
 }  // namespace zentrik::cli

@@ -2,5 +2,5 @@
 #include "cli/tool.h"
 
 int main(int argc, char** argv) {
-    return zentrik::cli::RunTool(zentrik::cli::Tool::kKelo, argc, argv);
+    return zentrik::cli::RunTool(zentrik::cli::KeloTool(), argc, argv);
 }

@@ -9,7 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/link_check.h"
-#include "cli/link_job.h"
+#include "cli/link_job_request.h"
 #include "cli/link_output.h"
 #include "cli/results_file.h"
 #include "cli/stop_targets.h"

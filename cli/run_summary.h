@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/event_printer.h"
-#include "cli/link_run.h"
+#include "cli/exit_status.h"
 
 namespace zentrik::cli {
 

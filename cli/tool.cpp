@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/inspect.h"
 #include "cli/json_object.h"
 #include "cli/link_job.h"
 #include "cli/terminal.h"
 #include "devices/port_list.h"
-#include "legacy/legacy_product_line.h"
 
 namespace zentrik::cli {
 namespace {
@@ -54,8 +54,8 @@ int ListPortsCommand(const char* program, bool json) {
 
 }  // namespace
 
-int RunTool(Tool tool, int argc, const char* const* argv) {
-    const char* program = ToolName(tool);
+int RunTool(const ToolProfile& tool, int argc, const char* const* argv) {
+    const char* program = tool.name;
     CommandLine args;
     const ParseOutcome parsed = ParseCommandLine(tool, argc, argv, args);
     if (!parsed.proceed) {
@@ -93,9 +93,7 @@ int RunTool(Tool tool, int argc, const char* const* argv) {
             request.verify = args.verify;
             request.wait = args.wait;
             request.resultsFile = args.resultsFile;
-            if (tool == Tool::kKelo) {
-                request.product = &LegacyProductLine();
-            }
+            request.product = &tool.product;
             return RunLinkJob(request);
         }
         case Command::kNone:

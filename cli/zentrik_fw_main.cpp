@@ -1,5 +1,5 @@
 #include "cli/tool.h"
 
 int main(int argc, char** argv) {
-    return zentrik::cli::RunTool(zentrik::cli::Tool::kZentrik, argc, argv);
+    return zentrik::cli::RunTool(zentrik::cli::ZentrikTool(), argc, argv);
 }

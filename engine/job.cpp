@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/update_engine.h"
 
 namespace zentrik {
 
@@ -21,7 +20,7 @@ void Job::RecordProgress(int k) {
 }
 
 bool Job::StopRequested() {
-    if (engine_ != nullptr && engine_->StopRequested()) {
+    if (stop_ != nullptr && stop_->StopRequested()) {
         stopped_ = true;
     }
     return stopped_;

@@ -13,14 +13,12 @@
 
 namespace zentrik {
 
-class UpdateEngine;
-
 class Job {
   public:
-    // engine: whose stop request ends this job's download; null: none does.
+    // stop: whose stop request ends this job's download; null: none does.
     Job(CommandLink& port, const Reporter& reporter, const ProductLine& product = MainProductLine(),
-        const UpdateEngine* engine = nullptr)
-        : port(port), reporter(reporter), product(product), engine_(engine) {}
+        const StopSource* stop = nullptr)
+        : port(port), reporter(reporter), product(product), stop_(stop) {}
 
     CommandLink& port;
     Reporter reporter;
@@ -53,7 +51,7 @@ class Job {
     bool Stopped() const { return stopped_; }
 
   private:
-    const UpdateEngine* engine_;
+    const StopSource* stop_;
     bool stopped_ = false;
     int recordProgress_ = 5;
 };

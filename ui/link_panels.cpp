@@ -1,7 +1,7 @@
 #include "ui/link_panels.h"
 
+#include "devices/port_list.h"
 #include "ui/resource_ids.h"
-#include "ui/updater_dialog.h"
 #include "ui/window_text.h"
 
 namespace zentrik::ui {
@@ -122,7 +122,7 @@ void SerialPanel::Refresh() const {
     HWND list = Control(IDC_PORT_LIST);
     const LRESULT remembered = SendMessageW(list, CB_GETCURSEL, 0, 0);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    const std::vector<std::string> names = owner_.ListComPorts();
+    const std::vector<std::string> names = devices::ListPorts();
     AppendPorts(names);
     if (names.empty()) {
         return;

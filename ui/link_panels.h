@@ -10,8 +10,6 @@
 
 namespace zentrik::ui {
 
-class UpdaterDialog;
-
 class LinkPanel {
   public:
     virtual ~LinkPanel() = default;
@@ -40,8 +38,7 @@ class SerialPanel : public LinkPanel {
   public:
     static const wchar_t* const kBaudRates[13];
 
-    // The window it asks for the COM port list on Refresh.
-    explicit SerialPanel(const UpdaterDialog& owner) : owner_(owner) {}
+    SerialPanel() = default;
 
     void EnableInputs(bool enable) const override;
     // Empties the port list, appends names and selects index 0 if any.
@@ -56,8 +53,6 @@ class SerialPanel : public LinkPanel {
     // Refills the port list and keeps the selected index where it still exists.
     void Refresh() const;
     void AppendPorts(const std::vector<std::string>& names) const;
-
-    const UpdaterDialog& owner_;
 };
 
 class NetworkPanel : public LinkPanel {

@@ -39,10 +39,6 @@ void UpdaterDialog::Run() {
                     reinterpret_cast<LPARAM>(this));
 }
 
-std::vector<std::string> UpdaterDialog::ListComPorts() const {
-    return devices::ListPorts();
-}
-
 INT_PTR CALLBACK UpdaterDialog::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* dialog = reinterpret_cast<UpdaterDialog*>(lParam);
@@ -90,8 +86,8 @@ INT_PTR UpdaterDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void UpdaterDialog::CreatePanels() {
-    serialPanelBt_ = std::make_unique<SerialPanel>(*this);
-    serialPanelUsb_ = std::make_unique<SerialPanel>(*this);
+    serialPanelBt_ = std::make_unique<SerialPanel>();
+    serialPanelUsb_ = std::make_unique<SerialPanel>();
     networkPanel_ = std::make_unique<NetworkPanel>();
     serialPanelBt_->Create(instance_, IDD_SERIAL_PANEL_BT, window_);
     serialPanelUsb_->Create(instance_, IDD_SERIAL_PANEL_USB, window_);
@@ -138,7 +134,7 @@ void UpdaterDialog::PlacePanels() {
 }
 
 void UpdaterDialog::FillPanels() {
-    const std::vector<std::string> ports = ListComPorts();
+    const std::vector<std::string> ports = devices::ListPorts();
     for (const SerialPanel* panel : {serialPanelBt_.get(), serialPanelUsb_.get()}) {
         panel->FillPorts(ports);
         panel->FillBaudRates(ThisProduct().defaultBaudIndex);

@@ -36,9 +36,6 @@ class UpdaterDialog {
     // Runs the window modally until it is closed.
     void Run();
 
-    // The COM ports of the registry's serial device map, in its order.
-    std::vector<std::string> ListComPorts() const;
-
   private:
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);

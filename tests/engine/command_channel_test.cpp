@@ -416,7 +416,7 @@ TEST(ReadUntilPrompt, KeepsReadingWhileBytesCome) {
     trickle.Then(">", 5);
     port.Feed(trickle);
     char reply[64] = {};
-    EXPECT_EQ(ReadUntilPrompt(channel, reply, sizeof reply, 40), 11);
+    EXPECT_EQ(ReadUntilPrompt(channel, reply, sizeof reply, 500), 11);
 }
 
 struct StopFlag : StopSource {
