@@ -40,7 +40,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native --target zentrik-fw zentrik-adapter-sim zentrik-bare-exchange \
     zentrik-idle-wait zentrik-measure zentrik-comm-bench zentrik-engine-bench parser_bench \
     zentrik-soak zentrik-line-bench >/dev/null
-cmake --preset windows -DZENTRIK_BUILD_TESTS=OFF -DZENTRIK_BUILD_BENCH=ON \
+# The shared windows build keeps its tests (scripts/window.sh and the README's
+# ctest need them); the benchmarks are added to it, and only their targets built.
+cmake --preset windows -DZENTRIK_BUILD_BENCH=ON \
     -DZENTRIK_NATIVE_BIN="$root/build/native/bin" >/dev/null
 cmake --build --preset windows --target zentrik-fw zentrik-bare-exchange zentrik-idle-wait \
     zentrik-soak >/dev/null

@@ -51,11 +51,6 @@ Family FamilyOfKind(int kind) {
     return model != nullptr ? model->family : Family::None;
 }
 
-const char* ModelName(int kind) {
-    const Model* model = ModelOf(kind);
-    return model != nullptr ? model->name : nullptr;
-}
-
 int KindFromText(const std::string& text) {
     for (int kind = 0; kind < kModelCount; ++kind) {
         if (text == kModels[kind].name) {

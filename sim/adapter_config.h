@@ -46,9 +46,6 @@ AdapterConfig ConfigForKind(int kind);
 
 Family FamilyOfKind(int kind);
 
-// "Kelo03", "BXQ3313", ... "BXQ3425" for kinds 0..9; nullptr otherwise.
-const char* ModelName(int kind);
-
 // Kind named by a model code ("BXQ3422") or a kind number ("6"); -1 if none.
 int KindFromText(const std::string& text);
 

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "comm/raw_line_posix.h"
 #include "comm/runtime.h"
 #include "sim/line_pacer.h"
 #include "sim/pty_server.h"
+#include "sim/serving_thread.h"
 #include "sim/stream_pump.h"
 
 namespace zentrik::sim {
@@ -77,12 +77,10 @@ struct PtyServer::Impl {
     // close and reopen the slave.
     int slaveKeep = -1;
     int lastRate = -1;
-    WakePipe wake;
     OutputPump pump{false};
     LinePacer* pacer = nullptr;
     std::string paced;  // arrived bytes the master did not take yet
-    std::thread thread;
-    bool running = false;
+    ServingThread serving;
 
     std::string CurrentSlave() const {
         std::lock_guard<std::mutex> lock(pathMutex);
@@ -260,7 +258,7 @@ void PtyServer::Impl::Serve() {
             continue;
         }
         const bool pending = pacer != nullptr ? !paced.empty() : pump.HasPending();
-        pollfd fds[2] = {{wake.ReadFd(), POLLIN, 0},
+        pollfd fds[2] = {{serving.WakeFd(), POLLIN, 0},
                          {master, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0}};
         timespec wait{};
         timespec* until = WaitUntil(timeout, pacer != nullptr ? pacer->NextDueNs() : -1, wait);
@@ -302,12 +300,7 @@ PtyServer::~PtyServer() {
 
 bool PtyServer::Start(const std::string& linkPath, std::string& error, SlaveCallback onNewSlave) {
     Impl& impl = *impl_;
-    if (impl.running) {
-        error = "already serving";
-        return false;
-    }
-    if (!impl.wake.ok()) {
-        error = SystemError("cannot make a pipe");
+    if (!impl.serving.CanStart(error)) {
         return false;
     }
     impl.linkPath = linkPath;
@@ -320,20 +313,15 @@ bool PtyServer::Start(const std::string& linkPath, std::string& error, SlaveCall
         return false;
     }
     impl.adapter->ResetLink();
-    impl.wake.Drain();
-    impl.thread = std::thread([&impl] { impl.Serve(); });
-    impl.running = true;
+    impl.serving.Start([&impl] { impl.Serve(); });
     return true;
 }
 
 void PtyServer::Stop() {
     Impl& impl = *impl_;
-    if (!impl.running) {
+    if (!impl.serving.Stop()) {
         return;
     }
-    impl.wake.Wake();
-    impl.thread.join();
-    impl.running = false;
     impl.RemoveLink();
     impl.ClosePair();
 }

@@ -73,20 +73,6 @@ int SimPort::PendingInput() {
     return adapter_->PendingOutput(TickCountMs());
 }
 
-bool SimPort::IsOpen() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return open_;
-}
-
-bool SimPort::Reopen() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) {
-        adapter_->ResetLink();
-        open_ = true;
-    }
-    return true;
-}
-
 int SimPort::SetBaudRate(int rate) {
     if (rate <= 0) {
         return -1;

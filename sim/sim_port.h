@@ -25,9 +25,6 @@ class SimPort : public Port {
     bool Write(const unsigned char* buffer, int count, int timeoutMs) override;
     void ClearInput() override;
     int PendingInput() override;
-    bool IsOpen();
-    // Opens the link again after Close or a dropped link.
-    bool Reopen();
     // 1, or -1 for a rate that is not positive.
     int SetBaudRate(int rate) override;
 

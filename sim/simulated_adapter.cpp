@@ -194,19 +194,9 @@ SimulatedAdapter::Mode SimulatedAdapter::CurrentMode() {
     return mode_;
 }
 
-bool SimulatedAdapter::EchoOn() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return echo_;
-}
-
 std::string SimulatedAdapter::ElmVersion() {
     std::lock_guard<std::mutex> lock(mutex_);
     return elmVersion_;
-}
-
-std::string SimulatedAdapter::InfoText() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return infoText_;
 }
 
 std::string SimulatedAdapter::VersionText() {

@@ -83,9 +83,7 @@ class SimulatedAdapter {
     // Downloads that ended with the new firmware running.
     int CompletedUpdates();
     Mode CurrentMode();
-    bool EchoOn();
     std::string ElmVersion();
-    std::string InfoText();
     std::string VersionText();
     // The adapter's own line speed now (kAnyRate: follows the host).
     int AdapterRate();

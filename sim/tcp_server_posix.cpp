@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 #include "comm/runtime.h"
+#include "sim/serving_thread.h"
 #include "sim/stream_pump.h"
 #include "sim/tcp_server.h"
 
@@ -20,10 +20,8 @@ struct TcpServer::Impl {
     int listener = -1;
     int client = -1;
     int port = 0;
-    WakePipe wake;
     OutputPump pump{true};
-    std::thread thread;
-    bool running = false;
+    ServingThread serving;
 
     void TakeClient();
     void CloseClient();
@@ -63,7 +61,7 @@ void TcpServer::Impl::Serve() {
             }
         }
         // While a client is served, further ones wait in the backlog.
-        pollfd fds[2] = {{wake.ReadFd(), POLLIN, 0}, {listener, POLLIN, 0}};
+        pollfd fds[2] = {{serving.WakeFd(), POLLIN, 0}, {listener, POLLIN, 0}};
         if (client >= 0) {
             fds[1] = {client, static_cast<short>(POLLIN | (pump.HasPending() ? POLLOUT : 0)), 0};
         }
@@ -103,16 +101,11 @@ TcpServer::~TcpServer() {
 
 bool TcpServer::Start(int port, std::string& error) {
     Impl& impl = *impl_;
-    if (impl.running) {
-        error = "already serving";
+    if (!impl.serving.CanStart(error)) {
         return false;
     }
     if (port < 0 || port > 65535) {
         error = "the port must be 0 to 65535";
-        return false;
-    }
-    if (!impl.wake.ok()) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -134,20 +127,15 @@ bool TcpServer::Start(int port, std::string& error) {
     }
     impl.listener = fd;
     impl.port = ntohs(address.sin_port);
-    impl.wake.Drain();
-    impl.thread = std::thread([&impl] { impl.Serve(); });
-    impl.running = true;
+    impl.serving.Start([&impl] { impl.Serve(); });
     return true;
 }
 
 void TcpServer::Stop() {
     Impl& impl = *impl_;
-    if (!impl.running) {
+    if (!impl.serving.Stop()) {
         return;
     }
-    impl.wake.Wake();
-    impl.thread.join();
-    impl.running = false;
     if (impl.client >= 0) {
         impl.CloseClient();
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/adapter_config.h"
@@ -162,12 +163,14 @@ void WaitForStopSignal(const sigset_t& signals) {
     sigwait(&signals, &received);
 }
 
-int Serve(const Options& options) {
+// The adapter the options describe, telling each command on stderr with
+// --verbose; null, the reason told, when the options make no adapter.
+std::shared_ptr<SimulatedAdapter> MakeAdapter(const Options& options) {
     AdapterConfig config;
     std::string error;
     if (!BuildConfig(options, config, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return kUsageError;
+        return nullptr;
     }
     auto adapter = std::make_shared<SimulatedAdapter>(config);
     if (options.verbose) {
@@ -175,63 +178,75 @@ int Serve(const Options& options) {
             std::fprintf(stderr, "%s\n", Printable(command).c_str());
         });
     }
-    sigset_t signals = BlockStopSignals();
-    if (options.pty) {
-        PtyServer server(adapter);
-        std::FILE* paceLog = nullptr;
-        if (!options.paceLog.empty() &&
-            (paceLog = std::fopen(options.paceLog.c_str(), "w")) == nullptr) {
-            std::fprintf(stderr, "cannot write %s\n", options.paceLog.c_str());
-            return kFailure;
-        }
-        std::unique_ptr<LinePacer> pacer;
-        if (options.paceUs >= 0) {
-            pacer.reset(new LinePacer(static_cast<int64_t>(options.paceUs) * 1000, paceLog));
-            server.Pace(pacer.get());
-        }
-        if (!server.Start(options.link, error, [](const std::string& slave) {
-                if (slave.empty()) {
-                    std::fprintf(stderr, "cannot open a new pty after the dropped link\n");
-                    return;
-                }
-                std::printf("pty %s\n", slave.c_str());
-                std::fflush(stdout);
-            })) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kFailure;
-        }
-        std::printf("pty %s\n", server.SlavePath().c_str());
-        std::fflush(stdout);
-        WaitForStopSignal(signals);
-        server.Stop();
-        pacer.reset();  // logs the last exchange
-        if (paceLog != nullptr) {
-            std::fclose(paceLog);
-        }
-    } else {
-        TcpServer server(adapter);
-        if (!server.Start(options.port, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kFailure;
-        }
-        std::printf("tcp 127.0.0.1 %d\n", server.Port());
-        std::fflush(stdout);
-        WaitForStopSignal(signals);
-        server.Stop();
+    return adapter;
+}
+
+int ServeOnPty(const Options& options, std::shared_ptr<SimulatedAdapter> adapter,
+               const sigset_t& signals) {
+    PtyServer server(std::move(adapter));
+    std::FILE* paceLog = nullptr;
+    if (!options.paceLog.empty() &&
+        (paceLog = std::fopen(options.paceLog.c_str(), "w")) == nullptr) {
+        std::fprintf(stderr, "cannot write %s\n", options.paceLog.c_str());
+        return kFailure;
+    }
+    std::unique_ptr<LinePacer> pacer;
+    if (options.paceUs >= 0) {
+        pacer.reset(new LinePacer(static_cast<int64_t>(options.paceUs) * 1000, paceLog));
+        server.Pace(pacer.get());
+    }
+    std::string error;
+    if (!server.Start(options.link, error, [](const std::string& slave) {
+            if (slave.empty()) {
+                std::fprintf(stderr, "cannot open a new pty after the dropped link\n");
+                return;
+            }
+            std::printf("pty %s\n", slave.c_str());
+            std::fflush(stdout);
+        })) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kFailure;
+    }
+    std::printf("pty %s\n", server.SlavePath().c_str());
+    std::fflush(stdout);
+    WaitForStopSignal(signals);
+    server.Stop();
+    pacer.reset();  // logs the last exchange
+    if (paceLog != nullptr) {
+        std::fclose(paceLog);
     }
     return 0;
 }
 
-}  // namespace
+int ServeOnTcp(const Options& options, std::shared_ptr<SimulatedAdapter> adapter,
+               const sigset_t& signals) {
+    TcpServer server(std::move(adapter));
+    std::string error;
+    if (!server.Start(options.port, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kFailure;
+    }
+    std::printf("tcp 127.0.0.1 %d\n", server.Port());
+    std::fflush(stdout);
+    WaitForStopSignal(signals);
+    server.Stop();
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    Options options;
-    CLI::App app{
-        "Simulated OBD-II adapter (ELM327 commands and the maker's VT commands) on a pty or\n"
-        "on TCP 127.0.0.1, with the application firmware and boot loader of each model.\n"
-        "Or, with --write-firmware, a writer of sample firmware files."};
-    app.get_formatter()->column_width(34);
+int Serve(const Options& options) {
+    std::shared_ptr<SimulatedAdapter> adapter = MakeAdapter(options);
+    if (adapter == nullptr) {
+        return kUsageError;
+    }
+    const sigset_t signals = BlockStopSignals();
+    return options.pty ? ServeOnPty(options, std::move(adapter), signals)
+                       : ServeOnTcp(options, std::move(adapter), signals);
+}
 
+// Where the adapter serves (--pty with its link and pace, or --tcp), or
+// --write-firmware instead; returns --write-firmware, which the sample
+// file's options need.
+CLI::Option* AddWhereToServe(CLI::App& app, Options& options) {
     auto* pty = app.add_flag("--pty", options.pty, "serve on a new pty; prints \"pty SLAVE\"");
     app.add_option("--link", options.link, "keep a symlink to the pty's slave here")->needs(pty);
     auto* pace = app.add_option("--pace", options.paceUs,
@@ -251,7 +266,11 @@ int main(int argc, char** argv) {
                                  "write a sample firmware file of --model and exit");
     pty->excludes(tcp)->excludes(write);
     tcp->excludes(write);
+    return write;
+}
 
+// The model, its texts and timings, faults, and what is told on stderr.
+void AddAdapterOptions(CLI::App& app, Options& options) {
     app.add_option("--model,--kind", options.model,
                    "Kelo03 BXQ3313 BXQ3311 BXQ3312 Kelo01 BXQ3322 BXQ3422 BXQ1103 BXQ1101 "
                    "BXQ3425, or the kind 0..9")
@@ -281,13 +300,29 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 600000));
     app.add_option("--fault", options.faults, std::string("a fault, repeatable: ") + FaultSyntax());
     app.add_flag("--verbose", options.verbose, "print each command received to stderr");
+}
 
+void AddSampleFileOptions(CLI::App& app, Options& options, CLI::Option* write) {
     app.add_option("--records", options.records, "sample file: data records (8)")
         ->needs(write)
         ->check(CLI::Range(0, 1000000));
     app.add_option("--version", options.firmwareVersion,
                    "sample file: version name (line format, e.g. KeloPro_V4.0.06)")
         ->needs(write);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App app{
+        "Simulated OBD-II adapter (ELM327 commands and the maker's VT commands) on a pty or\n"
+        "on TCP 127.0.0.1, with the application firmware and boot loader of each model.\n"
+        "Or, with --write-firmware, a writer of sample firmware files."};
+    app.get_formatter()->column_width(34);
+    CLI::Option* write = AddWhereToServe(app, options);
+    AddAdapterOptions(app, options);
+    AddSampleFileOptions(app, options, write);
 
     try {
         app.parse(argc, argv);

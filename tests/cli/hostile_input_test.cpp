@@ -1,7 +1,6 @@
 // zentrik-fw given LINK and FILE arguments that are no link and no firmware:
 // a usage error or the engine's failure text, the matching exit code, soon,
 // never a crash.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,15 +20,6 @@ namespace {
 
 ChildResult Update(const std::string& link, const std::string& file) {
     return RunChild(ProgramPath("zentrik-fw"), {"update", "--link", link, file});
-}
-
-std::string Sparse(const TempFolder& folder, const char* name, long long size) {
-    const std::string path = folder.Path(name);
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
-    close(fd);
-    return path;
 }
 
 TEST(HostileArguments, LinksThatAreNoLinkEndBeforeAnyJob) {
@@ -91,8 +81,8 @@ TEST(HostileArguments, FilesThatAreNoFirmware) {
     // Files, but no firmware: the engine refuses them before asking the adapter.
     for (const std::string& path :
          {folder.Write("empty.hex", ""), folder.Write("short.hex", std::string(137, '0')),
-          Sparse(folder, "too-long.hex", kLargestFirmwareSize + 1),
-          Sparse(folder, "gibibytes.hex", 5LL << 30)}) {
+          folder.WriteSparse("too-long.hex", kLargestFirmwareSize + 1),
+          folder.WriteSparse("gibibytes.hex", 5LL << 30)}) {
         SCOPED_TRACE(path);
         TcpListener adapter;
         ASSERT_TRUE(adapter.ok());

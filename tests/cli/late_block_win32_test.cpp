@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,19 +14,15 @@
 #include "child_process.h"
 #include "engine/device_table.h"
 #include "sim/firmware_writer.h"
+#include "support/environment_variable.h"
 #include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {
 
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 TEST(LateBlockReply, NeverAnswersTheNextBlock) {
-    const std::string link = Environment("ZENTRIK_SIM_LINK");
-    const std::string log = Environment("ZENTRIK_SIM_LOG");
+    const std::string link = EnvironmentVariable("ZENTRIK_SIM_LINK");
+    const std::string log = EnvironmentVariable("ZENTRIK_SIM_LOG");
     ASSERT_FALSE(link.empty() || log.empty()) << "run through with-adapter-sim";
 
     TempFolder folder;

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -17,17 +16,13 @@
 #include "child_process.h"
 #include "lost_link_case.h"
 #include "sim/firmware_writer.h"
+#include "support/environment_variable.h"
 #include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 int CountRecords(const std::string& log, const char* command) {
     int count = 0;
@@ -40,9 +35,9 @@ int CountRecords(const std::string& log, const char* command) {
 }
 
 TEST(LostLinkTest, JobEndsAtOnceWithItsFailureTexts) {
-    const std::string link = Environment("ZENTRIK_SIM_LINK");
-    const std::string model = Environment("ZENTRIK_SIM_MODEL");
-    const std::string log = Environment("ZENTRIK_SIM_LOG");
+    const std::string link = EnvironmentVariable("ZENTRIK_SIM_LINK");
+    const std::string model = EnvironmentVariable("ZENTRIK_SIM_MODEL");
+    const std::string log = EnvironmentVariable("ZENTRIK_SIM_LOG");
     ASSERT_FALSE(link.empty() || log.empty()) << "run through with-adapter-sim";
     const LostLinkFamily* family = nullptr;
     for (const LostLinkFamily& f : kLostLinkFamilies) {

@@ -5,7 +5,6 @@
 // (ZENTRIK_SIM_LOG).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "child_process.h"
 #include "engine/device_table.h"
 #include "sim/firmware_writer.h"
+#include "support/environment_variable.h"
 #include "support/temp_folder.h"
 
 namespace zentrik::testing {
@@ -37,11 +37,6 @@ const FamilyCase kFamilies[] = {
 // tests/cli/CMakeLists.txt starts the 11xx adapter with --lines 9 to match.
 constexpr int kDataRecords = 9;
 
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // The bodies of the logged commands that begin with command, in order.
 std::vector<std::string> ReceivedRecords(const std::string& log, const char* command) {
     std::vector<std::string> records;
@@ -56,9 +51,9 @@ std::vector<std::string> ReceivedRecords(const std::string& log, const char* com
 }
 
 TEST(SimLinkTest, ReadThenOneUpdateOfTheAdaptersFamily) {
-    const std::string link = Environment("ZENTRIK_SIM_LINK");
-    const std::string model = Environment("ZENTRIK_SIM_MODEL");
-    const std::string log = Environment("ZENTRIK_SIM_LOG");
+    const std::string link = EnvironmentVariable("ZENTRIK_SIM_LINK");
+    const std::string model = EnvironmentVariable("ZENTRIK_SIM_MODEL");
+    const std::string log = EnvironmentVariable("ZENTRIK_SIM_LOG");
     ASSERT_FALSE(link.empty() || log.empty()) << "run through with-adapter-sim";
     const FamilyCase* family = nullptr;
     for (const FamilyCase& c : kFamilies) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "serial_peer.h"
+#include "support/hex_digits.h"
 
 namespace zentrik {
 namespace testing {
@@ -24,11 +25,11 @@ class RemotePeer : public SerialPeer {
 
     std::string PortName() override { return portName_; }
     bool Send(const std::string& bytes, int delayMs) override {
-        return Ask("SEND " + std::to_string(delayMs) + " " + ToHex(bytes)) == "OK";
+        return Ask("SEND " + std::to_string(delayMs) + " " + ToHexDigits(bytes)) == "OK";
     }
     std::string Receive(size_t count, int timeoutMs) override {
         std::string answer = Ask("RECV " + std::to_string(count) + " " + std::to_string(timeoutMs));
-        return answer.compare(0, 5, "DATA ") == 0 ? FromHex(answer.substr(5)) : std::string();
+        return answer.compare(0, 5, "DATA ") == 0 ? FromHexDigits(answer.substr(5)) : std::string();
     }
     void Discard() override { Ask("DISCARD"); }
     void HangUp() override { Ask("HANGUP"); }
@@ -38,22 +39,6 @@ class RemotePeer : public SerialPeer {
     }
 
   private:
-    static std::string ToHex(const std::string& bytes) {
-        static const char kDigits[] = "0123456789ABCDEF";
-        std::string hex;
-        for (unsigned char byte : bytes) {
-            hex += kDigits[byte >> 4];
-            hex += kDigits[byte & 15];
-        }
-        return hex;
-    }
-    static std::string FromHex(const std::string& hex) {
-        std::string bytes;
-        for (size_t at = 0; at + 1 < hex.size(); at += 2) {
-            bytes += static_cast<char>(std::strtol(hex.substr(at, 2).c_str(), nullptr, 16));
-        }
-        return bytes;
-    }
     std::string Ask(const std::string& command) {
         std::string line = command + "\n";
         if (::send(control_, line.data(), static_cast<int>(line.size()), 0) !=

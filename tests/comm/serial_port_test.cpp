@@ -14,11 +14,13 @@
 #include "comm/traffic_log.h"
 #include "log_lines.h"
 #include "serial_peer.h"
+#include "support/log_level_guard.h"
 #include "support/temp_folder.h"
 
 namespace zentrik {
 namespace {
 
+using testing::LogLevelGuard;
 using testing::ReadLines;
 using testing::SerialPeer;
 using testing::TempFolder;
@@ -273,15 +275,6 @@ TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceFails) {
     first.reset();
     EXPECT_TRUE(Open());
 }
-
-class LogLevelGuard {
-  public:
-    explicit LogLevelGuard(int level) : saved_(logLevel) { logLevel = level; }
-    ~LogLevelGuard() { logLevel = saved_; }
-
-  private:
-    int saved_;
-};
 
 // Runs one short session on the port: open, write, read, an empty read, a
 // rate change, close.

@@ -8,23 +8,16 @@
 #include <vector>
 
 #include "log_lines.h"
+#include "support/log_level_guard.h"
 #include "support/temp_folder.h"
 
 namespace zentrik {
 namespace {
 
+using testing::LogLevelGuard;
 using testing::ReadLines;
 using testing::TempFolder;
 using testing::WithoutTimeStamps;
-
-class LogLevelGuard {
-  public:
-    explicit LogLevelGuard(int level) : saved_(logLevel) { logLevel = level; }
-    ~LogLevelGuard() { logLevel = saved_; }
-
-  private:
-    int saved_;
-};
 
 TEST(TrafficLogTest, WritesOneFlushedLinePerCall) {
     TempFolder dir;

@@ -2,7 +2,6 @@
 // adapters that never make sense, connection strings that are no link. Each
 // ends in a clear failure text, soon, without reading or keeping more than a
 // firmware file's worth of memory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -104,17 +103,8 @@ TEST(HostileInput, FilesThatAreNoFirmwareAreRefusedBeforeAnyCommand) {
     chmod(unreadable.c_str(), 0);
     const std::string dangling = folder.Path("dangling.hex");
     ASSERT_EQ(symlink(folder.Path("nowhere.hex").c_str(), dangling.c_str()), 0);
-    // Sparse: no disk space, and nothing must read them.
-    auto sparse = [&](const char* name, long long size) {
-        const std::string path = folder.Path(name);
-        const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
-        close(fd);
-        return path;
-    };
-    const std::string justTooLong = sparse("too-long.hex", kLargestFirmwareSize + 1);
-    const std::string gibibytes = sparse("gibibytes.hex", 5LL << 30);
+    const std::string justTooLong = folder.WriteSparse("too-long.hex", kLargestFirmwareSize + 1);
+    const std::string gibibytes = folder.WriteSparse("gibibytes.hex", 5LL << 30);
 
     struct Case {
         const char* name;

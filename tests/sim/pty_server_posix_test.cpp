@@ -174,6 +174,25 @@ TEST_F(PtyServerTest, DroppedLinkComesBackOnANewPtyBehindTheSameLink) {
     (void)firstSlave;
 }
 
+// A second Start while serving is refused; after Stop the server serves
+// again (the wake-up that ended the first run must not end the second).
+TEST_F(PtyServerTest, StartsAgainAfterStopButNotWhileServing) {
+    PtyServer server(std::make_shared<SimulatedAdapter>(ConfigForKind(8)));
+    std::string error;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(server.Start(link_, error)) << error;
+        EXPECT_FALSE(server.Start(link_, error));
+        EXPECT_EQ(error, "already serving");
+        auto port = Open(link_, 115200);
+        ASSERT_TRUE(port);
+        CommandLink channel(*port);
+        char reply[256] = {};
+        EXPECT_GT(Exchange(channel, "VTVERS\r", reply, sizeof reply, 2000, 2000), 0) << round;
+        port.reset();
+        server.Stop();
+    }
+}
+
 TEST_F(PtyServerTest, WillNotReplaceAFileWithTheLink) {
     { std::ofstream(link_) << "keep me"; }
     PtyServer server(std::make_shared<SimulatedAdapter>(ConfigForKind(0)));

@@ -146,17 +146,23 @@ TEST(SimPort, SilenceTimesOutAndClearInputDropsWhatArrived) {
     EXPECT_FALSE(port.Read(&byte, 1, 0));
 }
 
-TEST(SimPort, DroppedLinkClosesThePortUntilReopened) {
+// As the engine does after a lost link: the old port stays closed, and a
+// new one on the same adapter talks to it afresh.
+TEST(SimPort, DroppedLinkClosesThePortAndANewPortReachesTheAdapter) {
     AdapterConfig config = ConfigForKind(4);
     config.faults = {Parsed("ATI:drop")};
-    SimPort port(MakeAdapter(config));
+    auto adapter = MakeAdapter(config);
+    SimPort port(adapter);
     CommandLink channel(port);
     char reply[256] = {};
     EXPECT_EQ(Exchange(channel, "ATI\r", reply, sizeof reply, 2000, 2000), kChannelReadTimeout);
-    EXPECT_FALSE(port.IsOpen());
+    unsigned char byte = 0;
     EXPECT_FALSE(port.Write(reinterpret_cast<const unsigned char*>("ATI\r"), 4, 100));
-    EXPECT_TRUE(port.Reopen());
-    EXPECT_GT(Exchange(channel, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
+    EXPECT_FALSE(port.Read(&byte, 1, 0));
+
+    SimPort again(adapter);
+    CommandLink newChannel(again);
+    EXPECT_GT(Exchange(newChannel, "ATI\r", reply, sizeof reply, 2000, 2000), 0);
     EXPECT_STREQ(reply, "ELM327 v2.2\r\r>");
 }
 

@@ -76,11 +76,13 @@ TEST(TcpServer, DroppedLinkClosesTheConnectionAndTheNextClientIsServed) {
     EXPECT_STREQ(reply, "Zentrik BM v2.2.29\r\r>");
 }
 
-TEST(TcpServer, StartsAgainAfterStop) {
+TEST(TcpServer, StartsAgainAfterStopButNotWhileServing) {
     TcpServer server(std::make_shared<SimulatedAdapter>(ConfigForKind(8)));
     std::string error;
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(server.Start(0, error)) << error;
+        EXPECT_FALSE(server.Start(0, error));
+        EXPECT_EQ(error, "already serving");
         auto port = Connect(server.Port());
         ASSERT_TRUE(port);
         CommandLink channel(*port);

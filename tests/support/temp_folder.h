@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -41,6 +42,14 @@ class TempFolder {
     std::string Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(Path(name), std::ios::binary) << bytes;
         return Path(name);
+    }
+
+    // A file of size bytes that takes no disk space (it is all hole), for
+    // sizes that nothing must read; returns its path.
+    std::string WriteSparse(const std::string& name, long long size) const {
+        const std::string path = Write(name, "");
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+        return path;
     }
 
     static std::string Read(const std::string& path) {

@@ -5,7 +5,6 @@
 // changes the versions the adapter reports.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "dialog_steps.h"
 #include "engine/device_table.h"
 #include "sim/firmware_writer.h"
+#include "support/environment_variable.h"
 #include "support/temp_folder.h"
 #include "window_driver.h"
 
@@ -50,11 +50,6 @@ const FamilyCase kFamilies[] = {
      "device version:BXQ1103 V1.0.1\r\r\r\nFile download finished!\r\n"},
 };
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // Writes a firmware file for kind into folder/name and returns its path.
 std::filesystem::path WriteFirmwareFile(const std::filesystem::path& folder, int kind,
                                         const std::wstring& name = L"firmware.hex") {
@@ -71,7 +66,7 @@ std::filesystem::path WriteFirmwareFile(const std::filesystem::path& folder, int
 class SimJobTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        link_ = Environment("ZENTRIK_SIM_LINK");
+        link_ = EnvironmentVariable("ZENTRIK_SIM_LINK");
         ASSERT_FALSE(link_.empty()) << "run through with-adapter-sim";
     }
     // Starts the program and chooses the adapter's link in it.
@@ -107,7 +102,7 @@ class SimJobTest : public ::testing::Test {
 using FamilyJobTest = SimJobTest;
 
 TEST_F(FamilyJobTest, ReadThenUpdate) {
-    const std::string model = Environment("ZENTRIK_SIM_MODEL");
+    const std::string model = EnvironmentVariable("ZENTRIK_SIM_MODEL");
     const FamilyCase* family = nullptr;
     for (const FamilyCase& c : kFamilies) {
         family = model == c.model ? &c : family;

@@ -32,13 +32,16 @@
 #include <string>
 #include <thread>
 
+#include "support/hex_digits.h"
 #include "support/pty_pair.h"
 
 namespace {
 
 constexpr int kLimitSeconds = 240;
 
+using zentrik::testing::FromHexDigits;
 using zentrik::testing::PtyPair;
+using zentrik::testing::ToHexDigits;
 
 // What the COM port has sent, read from the master side as it comes.
 class Inbox {
@@ -66,24 +69,6 @@ class Inbox {
     std::condition_variable arrived_;
     std::string bytes_;
 };
-
-std::string ToHex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
-}
-
-std::string FromHex(const std::string& hex) {
-    std::string bytes;
-    for (size_t at = 0; at + 1 < hex.size(); at += 2) {
-        bytes += static_cast<char>(std::strtol(hex.substr(at, 2).c_str(), nullptr, 16));
-    }
-    return bytes;
-}
 
 // Ends ReadMaster: a poll() in progress holds the master side open, so it
 // must return before a hang-up can close that side.
@@ -126,7 +111,7 @@ std::string Answer(const std::string& line, PtyPair& pty, std::mutex& sendLock, 
     std::string rest;
     words >> verb >> first >> rest;
     if (verb == "SEND") {
-        std::string bytes = FromHex(rest);
+        std::string bytes = FromHexDigits(rest);
         int delayMs = static_cast<int>(first);
         std::thread([&pty, &sendLock, bytes, delayMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -136,7 +121,8 @@ std::string Answer(const std::string& line, PtyPair& pty, std::mutex& sendLock, 
         return "OK";
     }
     if (verb == "RECV") {
-        return "DATA " + ToHex(inbox.Take(static_cast<size_t>(first), std::atoi(rest.c_str())));
+        return "DATA " +
+               ToHexDigits(inbox.Take(static_cast<size_t>(first), std::atoi(rest.c_str())));
     }
     if (verb == "DISCARD") {
         inbox.Clear();
