@@ -6,28 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/shown_text.h"
+
 namespace zentrik::cli {
 namespace {
 
 constexpr size_t kLongestPath = 1023;
-
-// The path as it goes into a one-line reason: bytes a terminal would act on
-// (a line end, an escape sequence) are shown as \xNN.
-std::string Printable(const std::string& path) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string shown;
-    for (char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown += kDigits[byte >> 4];
-            shown += kDigits[byte & 0xF];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
 
 }  // namespace
 
@@ -40,14 +24,14 @@ std::string CheckInputFile(const std::string& path) {
     }
     struct stat info = {};
     if (stat(path.c_str(), &info) != 0) {
-        return "cannot find FILE " + Printable(path) + ": " + std::strerror(errno);
+        return "cannot find FILE " + ShownText(path) + ": " + std::strerror(errno);
     }
     if (!S_ISREG(info.st_mode)) {
-        return "FILE " + Printable(path) + " is not a regular file";
+        return "FILE " + ShownText(path) + " is not a regular file";
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return "cannot read FILE " + Printable(path) + ": " + std::strerror(errno);
+        return "cannot read FILE " + ShownText(path) + ": " + std::strerror(errno);
     }
     std::fclose(file);
     return std::string();

@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_check.h"
 #include "cli/json_text.h"
+#include "cli/shown_text.h"
 #include "comm/runtime.h"
 #include "engine/device_table.h"
 #include "engine/downloads.h"
@@ -45,16 +46,9 @@ std::string UnsentRecordWarning(const Findings& f) {
            " records in the file, the last one (after the information record) is never sent";
 }
 
-// Texts from a file are shown with every byte a terminal would act on
-// written as \xNN.
+// Texts from a file are shown by the one rule for outside text.
 void WriteShownText(std::FILE* out, const char* text) {
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (*p < 0x20 || *p >= 0x7F) {
-            std::fprintf(out, "\\x%02X", *p);
-        } else {
-            std::fputc(*p, out);
-        }
-    }
+    std::fputs(ShownText(text).c_str(), out);
 }
 
 void WriteTextLine(std::FILE* out, const char* label, const char* text) {

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "comm/hex_digits.h"
+
 namespace zentrik::cli {
 
 void AppendJsonString(std::string& out, const char* text) {
-    static const char kHex[] = "0123456789abcdef";
     out += '"';
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
@@ -24,7 +25,8 @@ void AppendJsonString(std::string& out, const char* text) {
                 break;
             default:
                 if (c < 0x20 || c >= 0x7F) {
-                    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    const char escaped[] = {
+                        '\\', 'u', '0', '0', LowerHexDigit(c >> 4), LowerHexDigit(c)};
                     out.append(escaped, sizeof escaped);
                 } else {
                     out += static_cast<char>(c);

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "cli/shown_text.h"
+
 namespace zentrik::cli {
 namespace {
 
@@ -54,9 +56,7 @@ std::string CsvField(const std::string& text) {
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            field += escaped;
+            AppendShownByte(field, c);
             continue;
         }
         if (c == '"') {

@@ -1,9 +1,10 @@
 #include "cli/terminal_text.h"
 
+#include "cli/shown_text.h"
+
 namespace zentrik::cli {
 
 bool AppendTerminalText(std::string& out, const char* text, bool atLineStart, const char* lineEnd) {
-    static const char kHex[] = "0123456789ABCDEF";
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         const unsigned char c = *p;
         // A window shows a carriage return on its own as nothing, and a
@@ -16,12 +17,7 @@ bool AppendTerminalText(std::string& out, const char* text, bool atLineStart, co
             atLineStart = true;
             continue;
         }
-        if (c < 0x20 || c >= 0x7F) {
-            const char shown[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-            out.append(shown, sizeof shown);
-        } else {
-            out += static_cast<char>(c);
-        }
+        AppendShownByte(out, c);
         atLineStart = false;
     }
     return atLineStart;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "comm/hex_digits.h"
 #include "comm/runtime.h"
 #include "comm/traffic_log_platform.h"
 
@@ -43,10 +44,9 @@ void FormatTimeStamp(char (&out)[96]) {
 }
 
 void HexDump(const unsigned char* data, int count, char* out) {
-    static const char kDigits[] = "0123456789ABCDEF";
     for (int at = 0; at < count; ++at) {
-        *out++ = kDigits[data[at] >> 4];
-        *out++ = kDigits[data[at] & 0x0F];
+        *out++ = HexDigit(data[at] >> 4);
+        *out++ = HexDigit(data[at]);
     }
     *out = '\0';
 }

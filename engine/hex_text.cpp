@@ -1,5 +1,7 @@
 #include "engine/hex_text.h"
 
+#include "comm/hex_digits.h"
+
 namespace zentrik {
 namespace {
 
@@ -68,7 +70,6 @@ void RemoveChar(char* text, char c) {
 
 int NextHexLine(const uint8_t* data, int length, int position, char* out, int capacity,
                 int* digitCount) {
-    static const char kDigits[] = "0123456789ABCDEF";
     if (position < 0) {
         position = length;
     }
@@ -83,7 +84,7 @@ int NextHexLine(const uint8_t* data, int length, int position, char* out, int ca
         ++position;
         if (value < 16) {
             if (stored < room) {
-                out[stored++] = kDigits[value];
+                out[stored++] = HexDigit(value);
             }
             ++digits;
         }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "comm/hex_digits.h"
+
 namespace zentrik {
 namespace {
 
@@ -42,12 +44,10 @@ struct Line {
 };
 
 std::string ToDigits(const Bytes& bytes) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string digits;
     digits.reserve(bytes.size() * 2);
     for (uint8_t b : bytes) {
-        digits += kHex[b >> 4];
-        digits += kHex[b & 0x0F];
+        AppendHexByte(digits, b);
     }
     return digits;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/hex_digits.h"
 #include "log_lines.h"
 #include "support/log_level_guard.h"
 #include "support/temp_folder.h"
@@ -29,9 +30,7 @@ TEST(TrafficLogTest, WritesOneFlushedLinePerCall) {
     std::string bigDump;
     for (size_t at = 0; at < big.size(); ++at) {
         big[at] = static_cast<unsigned char>(at * 7);
-        static const char kDigits[] = "0123456789ABCDEF";
-        bigDump += kDigits[big[at] >> 4];
-        bigDump += kDigits[big[at] & 15];
+        AppendHexByte(bigDump, big[at]);
     }
 
     // Each call returns the characters of its whole line, stamp and "\n" included.

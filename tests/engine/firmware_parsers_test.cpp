@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/hex_digits.h"
 #include "legacy/legacy_product_line.h"
 #include "sim/firmware_writer.h"
 
@@ -439,11 +440,9 @@ TEST(TinyInputs, NoParserAcceptsThemNorReadsPastThem) {
 using Bytes = std::vector<uint8_t>;
 
 std::string HexLine(const Bytes& bytes) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string line;
     for (uint8_t b : bytes) {
-        line += kHex[b >> 4];
-        line += kHex[b & 0x0F];
+        AppendHexByte(line, b);
     }
     return line + "\r\n";
 }

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "comm/hex_digits.h"
+
 namespace zentrik {
 namespace testing {
 
 inline std::string ToHexDigits(const std::string& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
+        AppendHexByte(hex, byte);
     }
     return hex;
 }
