@@ -48,20 +48,20 @@ const FastLink k2Mbps = {"VT DLBD 02\r", 2000000, "BXQ332 Update",
 // Firmware that names itself so in its "VTI\r" reply is not updated by file.
 const char kRefusedFs[] = "Zentrik FS v2.2.01";
 
-// Fields: kind, model code, family, 'X' digit, ELM-type data; "VTVERS\r"
+// Fields: kind, family, 'X' digit, ELM-type data; "VTVERS\r"
 // reply head, file model-name head; download request, refused "VTI\r" text,
 // fast link.
 const DeviceModel kModels[] = {
-    {kKindKelo03,  "Kelo03",  kFamilyLine, '5', &kKelo03,  nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
-    {kKindBxq3313, "BXQ3313", kFamilyLine, '9', &kBxq3313, nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
-    {kKindBxq3311, "BXQ3311", kFamilyLine, '9', &kBxq3311, nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
-    {kKindBxq3312, "BXQ3312", kFamilyLine, '9', &kBxq3312, nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
-    {kKindKelo01,  "Kelo01",  kFamilyLine, '5', &kKelo01,  nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
-    {kKindBxq3322, "BXQ3322", kFamily33x,  '9', nullptr,   "BXQ332",  "Zentrik FS v",  "VTDLBXQ332\r",  kRefusedFs, &k2Mbps},
-    {kKindBxq3422, "BXQ3422", kFamily33x,  '9', nullptr,   "BXQ3422", "Zentrik FS BT", "VTDLBXQ3422\r", kRefusedFs, nullptr},
-    {kKindBxq1103, "BXQ1103", kFamily11xx, '9', nullptr,   "BXQ1103", "BXQ1103",       nullptr,         nullptr,    nullptr},
-    {kKindBxq1101, "BXQ1101", kFamily11xx, '9', nullptr,   "BXQ1101", "BXQ1101",       nullptr,         nullptr,    nullptr},
-    {kKindBxq3425, nullptr,   kFamily33x,  '9', nullptr,   "BXQ3425", "Zentrik MS BT", "VTDLBXQ3425\r", kRefusedFs, nullptr},
+    {kKindKelo03,  kFamilyLine, '5', &kKelo03,  nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
+    {kKindBxq3313, kFamilyLine, '9', &kBxq3313, nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
+    {kKindBxq3311, kFamilyLine, '9', &kBxq3311, nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
+    {kKindBxq3312, kFamilyLine, '9', &kBxq3312, nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
+    {kKindKelo01,  kFamilyLine, '5', &kKelo01,  nullptr,   nullptr,         nullptr,         nullptr,    nullptr},
+    {kKindBxq3322, kFamily33x,  '9', nullptr,   "BXQ332",  "Zentrik FS v",  "VTDLBXQ332\r",  kRefusedFs, &k2Mbps},
+    {kKindBxq3422, kFamily33x,  '9', nullptr,   "BXQ3422", "Zentrik FS BT", "VTDLBXQ3422\r", kRefusedFs, nullptr},
+    {kKindBxq1103, kFamily11xx, '9', nullptr,   "BXQ1103", "BXQ1103",       nullptr,         nullptr,    nullptr},
+    {kKindBxq1101, kFamily11xx, '9', nullptr,   "BXQ1101", "BXQ1101",       nullptr,         nullptr,    nullptr},
+    {kKindBxq3425, kFamily33x,  '9', nullptr,   "BXQ3425", "Zentrik MS BT", "VTDLBXQ3425\r", kRefusedFs, nullptr},
 };
 
 // An 11xx file is taken as one for the BXQ1103 until the model check has

@@ -38,7 +38,6 @@ struct FastLink {
 
 struct DeviceModel {
     DeviceKind kind;
-    const char* modelCode;  // entry in the main line's modelCodes; null: none
     FirmwareFamily family;  // which download procedure serves it
     char xDigit;            // a version ending in 'X' reads it as this digit
     const ElmModel* elm;    // ELM-type adapters only

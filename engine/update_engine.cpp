@@ -122,10 +122,6 @@ void UpdateEngine::CloseLink(int slot) {
     }
 }
 
-Port* UpdateEngine::SlotPort(int slot) const {
-    return slot >= 0 && slot < kSlotCount ? slots_[slot].port.get() : nullptr;
-}
-
 CommandLink* UpdateEngine::SlotLink(int slot) const {
     return slot >= 0 && slot < kSlotCount ? slots_[slot].link.get() : nullptr;
 }

@@ -59,8 +59,6 @@ class UpdateEngine : public StopSource {
     // with the transports it builds (the in-process simulated adapter).
     OpenLinkResult AdoptPort(std::unique_ptr<Port> port, const char* firmwarePath);
 
-    Port* SlotPort(int slot) const;
-
     // How long a reply given up on may still arrive, for links opened from
     // now on. Links that are never Bluetooth may choose less; tests do.
     void SetLateReplyHorizon(int ms) { lateReplyHorizonMs_ = ms; }

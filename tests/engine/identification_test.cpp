@@ -331,7 +331,6 @@ TEST(DeviceTable, ModelsOfTheOtherFamilies) {
     EXPECT_STREQ(FindDeviceModel(kKindBxq3322)->downloadRequest, "VTDLBXQ332\r");
     EXPECT_STREQ(FindDeviceModel(kKindBxq3422)->downloadRequest, "VTDLBXQ3422\r");
     EXPECT_STREQ(FindDeviceModel(kKindBxq3425)->downloadRequest, "VTDLBXQ3425\r");
-    EXPECT_EQ(FindDeviceModel(kKindBxq3425)->modelCode, nullptr);
     EXPECT_EQ(FindDeviceModel(kKindBootLoader), nullptr);
     EXPECT_EQ(FindDeviceModel(static_cast<DeviceKind>(10)), nullptr);
     // Only the FS adapter moves to 2 Mbps; an 11xx file is one for the BXQ1103

@@ -91,7 +91,6 @@ TEST_F(OpenLinkTest, LowestFreeSlotIsTakenAndAFullTableRefusesBeforeParsing) {
 
     engine.CloseLink(7);
     engine.CloseLink(3);
-    EXPECT_EQ(engine.SlotPort(3), nullptr);
     EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), "").slot, 3);
     EXPECT_EQ(engine.AdoptPort(std::make_unique<IdlePort>(), "").slot, 7);
 }
