@@ -11,6 +11,7 @@
 #include "engine/hex_text.h"
 #include "engine/identification.h"
 #include "engine/model_check.h"
+#include "engine/record_walk.h"
 
 namespace zentrik {
 namespace {
@@ -120,7 +121,7 @@ bool SendBlocks(Job& job) {
     if (fast != nullptr && SwitchTo2Mbps(job.port, *fast)) {
         job.Text(fast->switchedText);
     }
-    int position = 0;
+    RecordWalk blocks(job, "FFF1");
     int blocksSent = 0;
     bool refused = false;
     char digits[kBlockDigits + 1];
@@ -128,13 +129,8 @@ bool SendBlocks(Job& job) {
         if (job.StopRequested()) {
             return false;
         }
-        if (position >= job.firmwareSize) {
-            break;
-        }
         int digitCount = 0;
-        position = NextHexLine(job.firmware, job.firmwareSize, position, digits, sizeof digits,
-                               &digitCount);
-        if (std::strncmp(digits, "FFF1", 4) == 0) {
+        if (!blocks.Next(digits, sizeof digits, digitCount)) {
             break;
         }
         if (digitCount > kBlockDigits || !BlockChecksumHolds(digits, digitCount)) {

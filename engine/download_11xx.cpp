@@ -7,9 +7,9 @@
 #include "engine/download_texts.h"
 #include "engine/downloads.h"
 #include "engine/exchange_limits.h"
-#include "engine/hex_text.h"
 #include "engine/identification.h"
 #include "engine/model_check.h"
+#include "engine/record_walk.h"
 
 namespace zentrik {
 namespace {
@@ -61,7 +61,7 @@ bool Download11xx(Job& job) {
     }
     job.Progress(4);
     char digits[kLineDigits + 1];
-    int position = 0;
+    RecordWalk lines(job, "9911");
     int linesSent = 0;
     for (;;) {
         if (job.StopRequested()) {
@@ -69,13 +69,8 @@ bool Download11xx(Job& job) {
             job.Text(kTextPowerOnAgain);
             return false;
         }
-        if (position >= job.firmwareSize) {
-            break;
-        }
         int digitCount = 0;
-        position = NextHexLine(job.firmware, job.firmwareSize, position, digits, sizeof digits,
-                               &digitCount);
-        if (std::strncmp(digits, "9911", 4) == 0) {
+        if (!lines.Next(digits, sizeof digits, digitCount)) {
             break;
         }
         if (digitCount > kLineDigits || !SendLine(job.port, digits)) {
