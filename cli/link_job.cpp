@@ -88,81 +88,91 @@ void RunOnWorker(void* argument) {
     static_cast<LinkRun*>(argument)->Run();
 }
 
-}  // namespace
+// Returned by the steps before the run when it may go on.
+constexpr int kGoOn = -1;
 
-int RunLinkJob(const LinkJobRequest& request) {
-    std::vector<CheckedLink> links;
+// Every LINK checked before anything is opened: kGoOn, or the exit code of
+// the first refused.
+int CheckLinks(const LinkJobRequest& request, std::vector<CheckedLink>& links) {
     for (const std::string& text : request.links) {
         links.push_back(CheckLink(text));
         if (!links.back().ok) {
             return RefuseLink(request, links.back());
         }
     }
-    RunSettings settings(request);
-    std::unique_ptr<ResultsFile> results;
-    if (request.kind == JobKind::kUpdate) {
-        const std::string problem = CheckInputFile(request.file);
-        if (!problem.empty()) {
-            return UsageError(request.program, problem);
+    return kGoOn;
+}
+
+// An update's FILE, what it says, what the request asks of it and the
+// results file: kGoOn, or a usage error's exit code.
+int PrepareUpdate(const LinkJobRequest& request, const std::vector<CheckedLink>& links,
+                  RunSettings& settings, std::unique_ptr<ResultsFile>& results) {
+    const std::string problem = CheckInputFile(request.file);
+    if (!problem.empty()) {
+        return UsageError(request.program, problem);
+    }
+    settings.facts = ReadFirmwareFacts(request.file.c_str(), *request.product);
+    const std::string refused = RequestProblem(request, links, settings.facts);
+    if (!refused.empty()) {
+        return UsageError(request.program, refused);
+    }
+    if (!request.resultsFile.empty()) {
+        std::string error;
+        results = ResultsFile::Open(request.resultsFile, error);
+        if (!results) {
+            return UsageError(request.program, error);
         }
-        settings.facts = ReadFirmwareFacts(request.file.c_str(), *request.product);
-        const std::string refused = RequestProblem(request, links, settings.facts);
-        if (!refused.empty()) {
-            return UsageError(request.program, refused);
+        settings.results = results.get();
+    }
+    return kGoOn;
+}
+
+// Where a run's reports go: the printer, and with several links in text on
+// a terminal a bar for each below the texts.
+struct RunScreen {
+    explicit RunScreen(const LinkJobRequest& request)
+        : mode(request.json ? OutputMode::kJson : OutputMode::kText),
+          several(request.links.size() > 1),
+          printer(mode, stdout, stderr, IsTerminal(stderr) && !several) {
+        if (several && mode == OutputMode::kText && IsTerminal(stderr)) {
+            bars.reset(new LinkBars(stderr, request.links, TerminalColumns(stderr),
+                                    EnableCursorControl(stderr)));
+            printer.SetStatusArea(bars.get());
         }
-        if (!request.resultsFile.empty()) {
-            std::string error;
-            results = ResultsFile::Open(request.resultsFile, error);
-            if (!results) {
-                return UsageError(request.program, error);
-            }
-            settings.results = results.get();
+    }
+    // Leaves the bars' last state on the screen.
+    void Finish() {
+        printer.Finish();
+        if (bars) {
+            printer.RefreshStatus();
+            printer.SetStatusArea(nullptr);
+            bars->Leave();
         }
     }
 
-    logLevel = request.logLevel;
-    if (request.json) {
-        UseBinaryOutput(stdout);
-    }
-    const OutputMode mode = request.json ? OutputMode::kJson : OutputMode::kText;
-    const bool several = request.links.size() > 1;
-    EventPrinter printer(mode, stdout, stderr, IsTerminal(stderr) && !several);
+    const OutputMode mode;
+    const bool several;
+    EventPrinter printer;
     std::unique_ptr<LinkBars> bars;
-    if (several && mode == OutputMode::kText && IsTerminal(stderr)) {
-        bars.reset(new LinkBars(stderr, request.links, TerminalColumns(stderr),
-                                EnableCursorControl(stderr)));
-        printer.SetStatusArea(bars.get());
-    }
-    StopContext stopContext{&printer, request.program, several};
-    StopTargets stopTargets;
-    settings.stops = &stopTargets;
-    StopSignals signals(stopTargets, &OnStopRequest, &stopContext);
+};
 
-    std::vector<std::unique_ptr<LinkOutput>> outputs;
-    std::vector<std::unique_ptr<LinkRun>> runs;
-    for (size_t i = 0; i < request.links.size(); ++i) {
-        outputs.emplace_back(new LinkOutput(printer, mode, several ? request.links[i] : "",
-                                            bars.get(), static_cast<int>(i)));
-        runs.emplace_back(new LinkRun(settings, links[i], *outputs.back()));
-    }
+// Every link on a worker of its own, side by side; how long they took.
+uint32_t RunSideBySide(const std::vector<std::unique_ptr<LinkRun>>& runs) {
     const uint32_t start = TickCountMs();
-    {
-        std::vector<std::unique_ptr<Thread>> workers;
-        for (auto& run : runs) {
-            workers.emplace_back(new Thread(&RunOnWorker, run.get()));
-        }
-        for (auto& worker : workers) {
-            worker->Join();
-        }
+    std::vector<std::unique_ptr<Thread>> workers;
+    for (const auto& run : runs) {
+        workers.emplace_back(new Thread(&RunOnWorker, run.get()));
     }
-    const uint32_t totalMs = TickCountMs() - start;
-    printer.Finish();
-    if (bars) {
-        printer.RefreshStatus();
-        printer.SetStatusArea(nullptr);
-        bars->Leave();
+    for (auto& worker : workers) {
+        worker->Join();
     }
+    return TickCountMs() - start;
+}
 
+// The summary (several links, or --wait) and the run's one exit code.
+int EndRun(const LinkJobRequest& request, RunScreen& screen,
+           const std::vector<std::unique_ptr<LinkRun>>& runs,
+           const std::vector<std::unique_ptr<LinkOutput>>& outputs, uint32_t totalMs) {
     std::vector<int> codes;
     std::vector<LinkSummary> summaries;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -178,10 +188,47 @@ int RunLinkJob(const LinkJobRequest& request) {
         summary.unconfirmed = runs[i]->Unconfirmed();
         summaries.push_back(summary);
     }
-    if (several || request.wait) {
-        PrintSummary(printer, mode, summaries, totalMs);
+    if (screen.several || request.wait) {
+        PrintSummary(screen.printer, screen.mode, summaries, totalMs);
     }
     return CombinedExitCode(codes);
+}
+
+}  // namespace
+
+int RunLinkJob(const LinkJobRequest& request) {
+    std::vector<CheckedLink> links;
+    RunSettings settings(request);
+    std::unique_ptr<ResultsFile> results;
+    int refused = CheckLinks(request, links);
+    if (refused == kGoOn && request.kind == JobKind::kUpdate) {
+        refused = PrepareUpdate(request, links, settings, results);
+    }
+    if (refused != kGoOn) {
+        return refused;
+    }
+
+    logLevel = request.logLevel;
+    if (request.json) {
+        UseBinaryOutput(stdout);
+    }
+    RunScreen screen(request);
+    StopContext stopContext{&screen.printer, request.program, screen.several};
+    StopTargets stopTargets;
+    settings.stops = &stopTargets;
+    StopSignals signals(stopTargets, &OnStopRequest, &stopContext);
+
+    std::vector<std::unique_ptr<LinkOutput>> outputs;
+    std::vector<std::unique_ptr<LinkRun>> runs;
+    for (size_t i = 0; i < links.size(); ++i) {
+        outputs.emplace_back(new LinkOutput(screen.printer, screen.mode,
+                                            screen.several ? links[i].text : "", screen.bars.get(),
+                                            static_cast<int>(i)));
+        runs.emplace_back(new LinkRun(settings, links[i], *outputs.back()));
+    }
+    const uint32_t totalMs = RunSideBySide(runs);
+    screen.Finish();
+    return EndRun(request, screen, runs, outputs, totalMs);
 }
 
 }  // namespace zentrik::cli
