@@ -1,21 +1,15 @@
 #include "cli/build_info.h"
 
 #include "cli/build_id.h"
+#include "zentrik_version.h"
 
 namespace zentrik::cli {
-namespace {
 
-// The tools carry the version of their product line's window program.
-const char kZentrikVersion[] = "4.0";
-const char kKeloVersion[] = "3.0";
-
-}  // namespace
-
+// Both tools carry the tree's version, as the packages and the .exe files do.
 std::string VersionText(Tool tool) {
-    return std::string(ToolName(tool)) + " " +
-           (tool == Tool::kKelo ? kKeloVersion : kZentrikVersion) + " (build " +
-           ZENTRIK_BUILD_COMMIT + ", " + ZENTRIK_BUILD_PLATFORM + ", " + ZENTRIK_BUILD_COMPILER +
-           ", " + ZENTRIK_BUILD_TYPE + ")";
+    return std::string(ToolName(tool)) + " " + ZENTRIK_VERSION + " (build " + ZENTRIK_BUILD_COMMIT +
+           ", " + ZENTRIK_BUILD_PLATFORM + ", " + ZENTRIK_BUILD_COMPILER + ", " +
+           ZENTRIK_BUILD_TYPE + ")";
 }
 
 }  // namespace zentrik::cli
