@@ -1,0 +1,97 @@
+// Why a device would not open, asked without opening it (an open raises the
+// modem lines, which resets some adapters): access() for the reason, stat()
+// and the user and group databases for the advice.
+#include <errno.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/open_hint.h"
+#include "cli/port_list.h"
+#include "comm/link_settings.h"
+
+namespace zentrik::cli {
+namespace {
+
+std::string UserName(uid_t uid) {
+    const passwd* user = getpwuid(uid);
+    return user != nullptr ? user->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+    const group* entry = getgrgid(gid);
+    return entry != nullptr ? entry->gr_name : std::to_string(gid);
+}
+
+// Whether the group database lists the user in gid (primary group included).
+bool MemberOf(gid_t gid) {
+    const passwd* user = getpwuid(geteuid());
+    if (user == nullptr) {
+        return false;
+    }
+    const std::string name = user->pw_name;
+    const gid_t primary = user->pw_gid;
+    if (primary == gid) {
+        return true;
+    }
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
+            return false;
+        }
+    }
+    groups.resize(static_cast<size_t>(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+bool SessionHas(gid_t gid) {
+    if (getegid() == gid) {
+        return true;
+    }
+    const int count = getgroups(0, nullptr);
+    if (count <= 0) {
+        return false;
+    }
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+}  // namespace
+
+std::vector<std::string> OpenHint(const std::string& link) {
+    const ParsedLink parsed = ParseConnectionString(link);
+    if (parsed.syntax != LinkSyntax::kOk || parsed.kind != LinkKind::kSerial) {
+        return {};
+    }
+    const std::string& device = parsed.address;
+    if (access(device.c_str(), R_OK | W_OK) == 0) {
+        return {};  // refused for another reason (busy, not a serial line): the text says so
+    }
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+        return MissingDeviceHint(device, ListPorts());
+    }
+    struct stat facts;
+    if (error != EACCES || stat(device.c_str(), &facts) != 0) {
+        return {};
+    }
+    DeviceAccess access;
+    access.device = device;
+    access.owner = UserName(facts.st_uid);
+    access.group = GroupName(facts.st_gid);
+    access.mode = facts.st_mode & 07777;
+    access.groupIsRoot = facts.st_gid == 0;
+    access.memberOfGroup = MemberOf(facts.st_gid);
+    access.sessionHasGroup = SessionHas(facts.st_gid);
+    return PermissionHint(access);
+}
+
+}  // namespace zentrik::cli
