@@ -18,32 +18,47 @@
 namespace zentrik::cli {
 namespace {
 
+// The reentrant lookups: several links' workers may fail at once.
+struct UserEntry {
+    passwd entry;
+    std::vector<char> text = std::vector<char>(16384);
+    bool found = false;
+    explicit UserEntry(uid_t uid) {
+        passwd* result = nullptr;
+        found =
+            getpwuid_r(uid, &entry, text.data(), text.size(), &result) == 0 && result != nullptr;
+    }
+};
+
 std::string UserName(uid_t uid) {
-    const passwd* user = getpwuid(uid);
-    return user != nullptr ? user->pw_name : std::to_string(uid);
+    const UserEntry user(uid);
+    return user.found ? user.entry.pw_name : std::to_string(uid);
 }
 
 std::string GroupName(gid_t gid) {
-    const group* entry = getgrgid(gid);
-    return entry != nullptr ? entry->gr_name : std::to_string(gid);
+    group entry;
+    group* result = nullptr;
+    std::vector<char> text(16384);
+    return getgrgid_r(gid, &entry, text.data(), text.size(), &result) == 0 && result != nullptr
+               ? entry.gr_name
+               : std::to_string(gid);
 }
 
 // Whether the group database lists the user in gid (primary group included).
 bool MemberOf(gid_t gid) {
-    const passwd* user = getpwuid(geteuid());
-    if (user == nullptr) {
+    const UserEntry user(geteuid());
+    if (!user.found) {
         return false;
     }
-    const std::string name = user->pw_name;
-    const gid_t primary = user->pw_gid;
+    const gid_t primary = user.entry.pw_gid;
     if (primary == gid) {
         return true;
     }
     int count = 64;
     std::vector<gid_t> groups(static_cast<size_t>(count));
-    if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
+    if (getgrouplist(user.entry.pw_name, primary, groups.data(), &count) < 0) {
         groups.resize(static_cast<size_t>(count));
-        if (getgrouplist(name.c_str(), primary, groups.data(), &count) < 0) {
+        if (getgrouplist(user.entry.pw_name, primary, groups.data(), &count) < 0) {
             return false;
         }
     }
