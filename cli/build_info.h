@@ -7,7 +7,7 @@
 
 namespace zentrik::cli {
 
-// "zentrik-fw 4.0 (build 1a2b3c4d5e, Linux x86_64, GNU 12.2.0, Release)", one line.
+// "zentrik-fw 4.1.0 (build 1a2b3c4d5e, Linux x86_64, GNU 12.2.0, Release)", one line.
 std::string VersionText(const ToolProfile& tool);
 
 }  // namespace zentrik::cli

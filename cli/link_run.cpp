@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/exit_codes.h"
+#include "cli/open_hint.h"
 #include "cli/version_check.h"
 #include "comm/link_settings.h"
 #include "comm/runtime.h"
@@ -70,6 +71,11 @@ LinkEnd LinkRun::RunUnit(int unit) {
     if (!opened.Opened()) {
         linkFailure_ = opened.failure;
         output_.Notice(settings_.request.program, DescribeLinkFailure(opened.failure));
+        if (opened.failure == LinkFailure::kCannotOpen) {
+            for (const std::string& line : OpenHint(link_)) {
+                output_.Notice(settings_.request.program, line);
+            }
+        }
         output_.EndJob(LinkEndWord(LinkEnd::kNotOpened));
         Record(unit, LinkEnd::kNotOpened, std::string(), std::string());
         return LinkEnd::kNotOpened;

@@ -6,13 +6,13 @@ namespace zentrik::cli {
 
 const ToolProfile& ZentrikTool() {
     static const ToolProfile tool{"zentrik-fw",
-                                  "Firmware updater for Zentrik and Kelo OBD-II adapters", "4.0",
+                                  "Firmware updater for Zentrik and Kelo OBD-II adapters",
                                   MainProductLine(), true};
     return tool;
 }
 
 const ToolProfile& KeloTool() {
-    static const ToolProfile tool{"kelo-fw", "Firmware updater for the Kelo adapters", "3.0",
+    static const ToolProfile tool{"kelo-fw", "Firmware updater for the Kelo adapters",
                                   LegacyProductLine(), false};
     return tool;
 }

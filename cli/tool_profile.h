@@ -13,7 +13,6 @@ enum class Command { kNone, kUpdate, kRead, kInspect, kPorts };
 struct ToolProfile {
     const char* name;         // the program's name, which begins its own messages
     const char* description;  // the first line of --help
-    const char* version;      // the version of its product line's window program
     const ProductLine& product;
     // inspect and ports; update always, read where the product line has the Read job.
     bool fileAndPortCommands;

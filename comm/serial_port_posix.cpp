@@ -2,6 +2,7 @@
 #include <asm/termbits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -42,10 +43,33 @@ OpenFailure FailureOfOpen(int error) {
     }
 }
 
+// USB-serial drivers that know the flag (FTDI's among them) hand over each
+// reply at once instead of holding it up to their latency timer (16 ms),
+// which at one exchange per record would rule an update's time. A pty and
+// most other drivers refuse the request; the port works as before then.
+// Returns whether the flag was set here, to be cleared again on close.
+bool AskLowLatency(int fd) {
+    serial_struct serial;
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY) != 0) {
+        return false;
+    }
+    serial.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+}
+
+void DropLowLatency(int fd) {
+    serial_struct serial;
+    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags &= ~ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+    }
+}
+
 }  // namespace
 
 struct SerialPort::Device {
     int fd = -1;
+    bool lowLatencySet = false;  // the driver's setting before was off
 };
 
 void SerialPort::DeviceDeleter::operator()(Device* device) const {
@@ -82,10 +106,14 @@ OpenFailure SerialPort::OpenDevice(const std::string& path) {
     ::ioctl(fd, TIOCMBIC, &lines);
     device_.reset(new Device);
     device_->fd = fd;
+    device_->lowLatencySet = AskLowLatency(fd);
     return OpenFailure::kNone;
 }
 
 void SerialPort::CloseDevice() {
+    if (device_->lowLatencySet) {
+        DropLowLatency(device_->fd);
+    }
     ::ioctl(device_->fd, TIOCNXCL);
     ::close(device_->fd);
     device_->fd = -1;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ struct Options {
     bool pty = false;
     std::string link;
     int paceUs = -1;
+    int latencyMs = 0;
     std::string paceLog;
     bool tcp = false;
     int port = 0;
@@ -191,8 +193,11 @@ int ServeOnPty(const Options& options, std::shared_ptr<SimulatedAdapter> adapter
         return kFailure;
     }
     std::unique_ptr<LinePacer> pacer;
-    if (options.paceUs >= 0) {
-        pacer.reset(new LinePacer(static_cast<int64_t>(options.paceUs) * 1000, paceLog));
+    if (options.paceUs >= 0 || options.latencyMs > 0) {
+        // A held reply reaches the host as late as one sent that much later.
+        const int64_t turnaroundNs = static_cast<int64_t>(std::max(options.paceUs, 0)) * 1000 +
+                                     static_cast<int64_t>(options.latencyMs) * 1000000;
+        pacer.reset(new LinePacer(turnaroundNs, paceLog));
         server.Pace(pacer.get());
     }
     std::string error;
@@ -254,6 +259,11 @@ CLI::Option* AddWhereToServe(CLI::App& app, Options& options) {
                                 "leave this many microseconds after the command")
                      ->needs(pty)
                      ->check(CLI::Range(0, 10000000));
+    app.add_option("--latency", options.latencyMs,
+                   "pty: hold each reply this many ms, as a USB-serial adapter's latency timer "
+                   "does (16 on FTDI chips); the line runs at its pace (--pace, else 0 us)")
+        ->needs(pty)
+        ->check(CLI::Range(0, 1000));
     app.add_option("--pace-log", options.paceLog,
                    "with --pace: one line per exchange with its times (see line_pacer.h)")
         ->needs(pace);
