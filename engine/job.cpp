@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace zentrik {
 
 void Job::TextWithNumber(const char* format, int number) const {

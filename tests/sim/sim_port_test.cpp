@@ -12,8 +12,8 @@
 #include "comm/runtime.h"
 #include "engine/command_channel.h"
 #include "engine/identification.h"
-#include "engine/version_number.h"
 #include "engine/job.h"
+#include "engine/version_number.h"
 #include "sim/firmware_writer.h"
 
 namespace zentrik::sim {
