@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parsed.syntax == zentrik::LinkSyntax::kOk) {
         zentrik::Require(parsed.address.size() < size && parsed.parameter.size() < size);
     }
-    const zentrik::cli::LinkCheck check = zentrik::cli::CheckLink(text);
+    const zentrik::cli::CheckedLink check = zentrik::cli::CheckLink(text);
     // What the command line lets through, the engine reads.
     zentrik::Require(!check.ok || parsed.syntax == zentrik::LinkSyntax::kOk);
     zentrik::Require(check.ok || !check.reason.empty());
