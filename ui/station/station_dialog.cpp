@@ -106,6 +106,13 @@ INT_PTR StationDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 SetWindowLongPtrW(window_, DWLP_MSGRESULT, list_.OnCustomDraw(lParam));
                 return TRUE;
             }
+            if (header->idFrom == IDC_ST_LIST && header->code == LVN_ITEMCHANGED) {
+                const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+                if ((change->uChanged & LVIF_STATE) != 0 &&
+                    ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) != 0) {
+                    ShowCounts();  // a box ticked or unticked
+                }
+            }
             return FALSE;
         }
         case WM_DROPFILES:
@@ -508,7 +515,8 @@ void StationDialog::ShowPhase(size_t index) {
 void StationDialog::ShowCounts() {
     int waiting = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        if (!rows_[i].job && rows_[i].present && rows_[i].phase == RowPhase::kWaiting) {
+        if (!rows_[i].job && rows_[i].present && rows_[i].phase == RowPhase::kWaiting &&
+            list_.Ticked(static_cast<int>(i))) {
             ++waiting;
         }
     }
@@ -519,7 +527,10 @@ void StationDialog::ShowCounts() {
     if (closing_) {
         text += L"      Stopping every update before closing...";
     }
-    SetDlgItemTextW(window_, IDC_ST_COUNTS, text.c_str());
+    if (text != countsText_) {
+        countsText_ = text;
+        SetDlgItemTextW(window_, IDC_ST_COUNTS, text.c_str());
+    }
 }
 
 }  // namespace zentrik::ui

@@ -85,6 +85,7 @@ class StationDialog {
     int finished_ = 0;
     int failed_ = 0;
     int stopped_ = 0;
+    std::wstring countsText_;  // what the counts line shows
 };
 
 }  // namespace zentrik::ui

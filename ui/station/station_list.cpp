@@ -13,16 +13,17 @@ struct Column {
 };
 
 const Column kColumns[ST_COLUMN_COUNT] = {
-    {L"Port", 130},    {L"USB adapter", 150}, {L"Adapter before", 130},
-    {L"Progress", 90}, {L"State", 70},        {L"Last failure or check", 340},
+    {L"Port", 120},    {L"USB adapter", 130}, {L"Adapter before", 125},
+    {L"Progress", 90}, {L"State", 65},        {L"Last failure or check", 420},
 };
 
 }  // namespace
 
 void StationList::Attach(HWND list) {
     list_ = list;
-    ListView_SetExtendedListViewStyle(
-        list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT |
+                                                 LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER |
+                                                 LVS_EX_INFOTIP);
     for (int i = 0; i < ST_COLUMN_COUNT; ++i) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
