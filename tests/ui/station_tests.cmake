@@ -35,3 +35,12 @@ station_add_test(ui_station_close_test "StationTest.Closing*"
 station_add_test(ui_station_auto_test "StationTest.Auto*"
     -- COM14 --model BXQ3312
     -- COM15 --model BXQ3312 --fault "VTBL:delay=1000/all")
+
+# Pictures for docs/ and the time of a run through the window
+# (scripts/station-screenshots.sh, bench/station_bench.sh).
+add_executable(ui-station-run station_run.cpp station_steps.cpp list_view_rows.cpp
+    window_driver.cpp dialog_steps.cpp screen_capture.cpp)
+target_link_libraries(ui-station-run PRIVATE zentrik_sim zentrik_engine gdi32 comctl32 advapi32)
+target_include_directories(ui-station-run PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(ui-station-run PRIVATE -municode)
+add_dependencies(ui-station-run ZentrikFwStation)
