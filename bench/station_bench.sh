@@ -43,7 +43,11 @@ run_once() {
         exit 1
     fi
     sed -n 's/.*through the window: \([0-9.]*\) s$/\1/p' <<<"$out"
+    sed -n 's/.*within \([0-9]*\) ms at worst$/\1/p' <<<"$out" >>"$answers"
 }
+
+answers=$(mktemp)
+trap 'rm -f "$answers"' EXIT
 
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
@@ -55,3 +59,4 @@ awk -v one="$one" -v eight="$eight" 'BEGIN {
     printf "station, %d records: one adapter %.2f s, eight at once %.2f s: %+.1f%% (target: within 10%%)\n",
         199, one, eight, (eight / one - 1) * 100
 }'
+echo "the window answered a sent message within $(sort -n "$answers" | tail -n1) ms at worst (during every run)"

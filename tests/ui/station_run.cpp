@@ -7,6 +7,7 @@
 //   ui-station-run --time RECORDS          prints the time from Start until
 //                                          every row ended, and how each ended
 // Exit code 0 when every step worked.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -37,15 +38,14 @@ bool Save(HWND window, const std::filesystem::path& folder, const std::wstring& 
     return SaveWindowImage(window, (folder / (name + L".bmp")).wstring());
 }
 
-bool AllEnded(const Station& station, const std::vector<std::string>& ports) {
-    for (const std::string& port : ports) {
-        const int row = station.RowOf(port);
-        const std::string state = row >= 0 ? station.Rows()[static_cast<size_t>(row)].state : "";
-        if (state != "finished" && state != "failed" && state != "stopped") {
-            return false;
-        }
-    }
-    return true;
+// From the counts line alone, one message a look, so that looking does not
+// slow the window down: every row started has ended.
+bool AllEnded(const Station& station, size_t rows) {
+    int finished = 0, failed = 0, stopped = 0, running = -1;
+    return std::sscanf(Narrow(station.Counts()).c_str(),
+                       "Finished: %d Failed: %d Stopped: %d Running: %d", &finished, &failed,
+                       &stopped, &running) == 4 &&
+           running == 0 && static_cast<size_t>(finished + failed + stopped) == rows;
 }
 
 }  // namespace
@@ -95,16 +95,29 @@ int wmain(int argc, wchar_t** argv) {
             return Fail("no picture of the run");
         }
     }
-    if (!DialogProgram::WaitFor([&] { return AllEnded(station, ports); })) {
+    // Meanwhile, how long the window takes at worst to take a sent message,
+    // as the system asks before it calls a window "not responding".
+    DWORD slowestAnswerMs = 0;
+    DWORD ms = 0;
+    if (!DialogProgram::WaitFor([&] {
+            const DWORD asked = GetTickCount();
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(station.App().Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+            const DWORD answered = GetTickCount();
+            slowestAnswerMs = std::max(slowestAnswerMs, answered - asked);
+            ms = answered - start;
+            return AllEnded(station, ports.size());
+        })) {
         return Fail("the rows did not end");
     }
-    const DWORD ms = GetTickCount() - start;
     if (shots && !Save(station.App().Window(), argv[2], L"ZentrikFwStation-finished")) {
         return Fail("no picture of the finished run");
     }
     if (timed) {
         std::printf("%zu adapter(s), %d records each, through the window: %.2f s\n", ports.size(),
                     records, ms / 1000.0);
+        std::printf("the window answered a sent message within %lu ms at worst\n",
+                    static_cast<unsigned long>(slowestAnswerMs));
         for (const StationRowText& row : station.Rows()) {
             if (row.state != "waiting") {
                 std::printf("  %-8s %-9s %s\n", row.port.c_str(), row.state.c_str(),

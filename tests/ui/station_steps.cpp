@@ -59,7 +59,10 @@ std::vector<StationRowText> Station::Rows() const {
 }
 
 int Station::RowOf(const std::string& port) const {
-    const std::vector<StationRowText> rows = Rows();
+    return RowIn(Rows(), port);
+}
+
+int RowIn(const std::vector<StationRowText>& rows, const std::string& port) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string& cell = rows[i].port;
         if (cell == port || cell.compare(0, port.size() + 1, port + " ") == 0) {
@@ -102,13 +105,13 @@ bool Station::WaitForState(const std::string& port, const std::vector<std::strin
                            int limitMs) const {
     return DialogProgram::WaitFor(
         [&] {
-            const int row = RowOf(port);
+            const std::vector<StationRowText> rows = Rows();
+            const int row = RowIn(rows, port);
             if (row < 0) {
                 return false;
             }
-            const std::string state = Rows()[static_cast<size_t>(row)].state;
-            for (const std::string& s : states) {
-                if (state == s) {
+            for (const std::string& state : states) {
+                if (rows[static_cast<size_t>(row)].state == state) {
                     return true;
                 }
             }
@@ -119,8 +122,9 @@ bool Station::WaitForState(const std::string& port, const std::vector<std::strin
 
 bool Station::WaitForProgress(const std::string& port, int percent) const {
     return DialogProgram::WaitFor([&] {
-        const int row = RowOf(port);
-        return row >= 0 && std::atoi(Rows()[static_cast<size_t>(row)].progress.c_str()) >= percent;
+        const std::vector<StationRowText> rows = Rows();
+        const int row = RowIn(rows, port);
+        return row >= 0 && std::atoi(rows[static_cast<size_t>(row)].progress.c_str()) >= percent;
     });
 }
 

@@ -26,6 +26,9 @@ struct StationRowText {
     std::string port, usb, before, progress, state, detail;
 };
 
+// The row of rows whose port cell begins with port; -1 if none.
+int RowIn(const std::vector<StationRowText>& rows, const std::string& port);
+
 class Station {
   public:
     Station();
