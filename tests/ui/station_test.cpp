@@ -56,7 +56,11 @@ class StationTest : public ::testing::Test {
         links_ = SimLinks();
         ASSERT_FALSE(links_.empty()) << "run through with-adapter-sims";
         for (const std::string& link : links_) {
-            ports_.push_back(ComPortOf(link));
+            if (link.compare(0, 4, "tcp|") == 0) {
+                address_ = link.substr(4);
+            } else {
+                ports_.push_back(ComPortOf(link));
+            }
         }
         FirmwarePlan plan = PlanForKind(kKindBxq3312);
         plan.dataRecords = 21;
@@ -79,7 +83,8 @@ class StationTest : public ::testing::Test {
 
     TempFolder folder_;
     std::vector<std::string> links_;
-    std::vector<std::string> ports_;
+    std::vector<std::string> ports_;  // of the adapters on COM ports
+    std::string address_;             // IP:PORT of the one on TCP, if any
     std::filesystem::path firmware_;
     std::filesystem::path results_;
     std::unique_ptr<Station> station_;
@@ -162,6 +167,33 @@ TEST_F(StationTest, AFileNoFormatTakesIsRefusedBeforeAnythingStarts) {
     }
     station_->App().CloseBox();
     EXPECT_EQ(station_->App().WaitForExit(), 0);
+}
+
+// The suite's adapter on TCP, added as a Wi-Fi row by its address.
+TEST_F(StationTest, AWiFiAdapterAddedByItsAddressIsUpdated) {
+    ASSERT_FALSE(address_.empty());
+    Open({});
+    DialogProgram& app = station_->App();
+    app.Type(station_->Control(IDC_ST_ADDRESS), Widen(address_));
+    ASSERT_TRUE(app.Click(station_->Control(IDC_ST_ADD)));
+    ASSERT_TRUE(app.Click(station_->Control(IDC_ST_ADD))) << "the same address again";
+    const std::vector<StationRowText> rows = station_->Rows();
+    const int row = RowIn(rows, "Wi-Fi " + address_);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(
+        RowIn(std::vector<StationRowText>(rows.begin() + row + 1, rows.end()), "Wi-Fi " + address_),
+        -1)
+        << "one row per adapter";
+    ASSERT_TRUE(app.Click(station_->Control(IDC_ST_START)));
+    ASSERT_TRUE(station_->WaitForState("Wi-Fi " + address_, EndStates()));
+    const StationRowText wifi =
+        station_->Rows()[static_cast<size_t>(station_->RowOf("Wi-Fi " + address_))];
+    EXPECT_EQ(wifi.state, "finished") << wifi.detail;
+    const std::vector<std::string> lines = Lines(results_);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(",tcp|" + address_ + ",1,"), std::string::npos) << lines[1];
+    app.CloseBox();
+    EXPECT_EQ(app.WaitForExit(), 0);
 }
 
 // Adapters: three BXQ3312 whose records are answered slowly.

@@ -364,7 +364,7 @@ void StationDialog::OnTimer() {
 
 void StationDialog::WatchPorts() {
     std::vector<std::string> ports = devices::ListPorts();
-    if (ports == knownPorts_) {
+    if (portsSeen_ && ports == knownPorts_) {
         return;
     }
     const bool autoOn = IsDlgButtonChecked(window_, IDC_ST_AUTO) == BST_CHECKED;
@@ -384,7 +384,7 @@ void StationDialog::WatchPorts() {
         list_.SetCell(static_cast<int>(index), ST_COLUMN_PORT, Wide(port));
         // A port seen for the first time when the window opened is started
         // by Start; one that appears later is a unit plugged in.
-        if (autoOn && !knownPorts_.empty() && !rows_[index].job) {
+        if (autoOn && portsSeen_ && !rows_[index].job) {
             rows_[index].startPending = true;
             rows_[index].startDue = TickCountMs() + kSettleMs;
         }
@@ -403,6 +403,7 @@ void StationDialog::WatchPorts() {
         }
     }
     knownPorts_ = std::move(ports);
+    portsSeen_ = true;
     DescribeUsb();
     ShowCounts();
 }

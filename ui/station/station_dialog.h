@@ -76,6 +76,7 @@ class StationDialog {
     StationList list_;
     std::vector<StationRow> rows_;
     std::vector<std::string> knownPorts_;
+    bool portsSeen_ = false;  // the list has been looked at once (when the window opened)
     StationSettings settings_;
     bool fileOk_ = false;
     std::wstring resultsPath_;
