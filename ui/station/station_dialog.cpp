@@ -340,7 +340,7 @@ void StationDialog::OnClose() {
     }
     // The window closes once every link has ended (OnNews).
     closing_ = true;
-    stoppedByClose_ = true;
+    stoppedBeforeClose_ = stopped_;
     EnableWindow(GetDlgItem(window_, IDC_ST_START), FALSE);
     OnStop();
     ShowCounts();
@@ -496,7 +496,8 @@ void StationDialog::OnNews(size_t index) {
             }
             if (closing_) {
                 KillTimer(window_, kPortTimer);
-                EndDialog(window_, stoppedByClose_ ? 1 : 0);
+                // Not a success when the close stopped a job half way.
+                EndDialog(window_, stopped_ > stoppedBeforeClose_ ? 1 : 0);
                 return;
             }
         }

@@ -82,7 +82,7 @@ class StationDialog {
     std::wstring resultsPath_;
     std::unique_ptr<cli::ResultsFile> results_;
     bool closing_ = false;
-    bool stoppedByClose_ = false;
+    int stoppedBeforeClose_ = 0;  // stopped units when closing began
     int finished_ = 0;
     int failed_ = 0;
     int stopped_ = 0;
