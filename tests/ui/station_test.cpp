@@ -174,6 +174,15 @@ TEST_F(StationTest, AWiFiAdapterAddedByItsAddressIsUpdated) {
     ASSERT_FALSE(address_.empty());
     Open({});
     DialogProgram& app = station_->App();
+    // An address without its port is refused, saying how to write it.
+    app.Type(station_->Control(IDC_ST_ADDRESS), L"192.168.0.10");
+    ASSERT_TRUE(app.ClickAndGoOn(station_->Control(IDC_ST_ADD)));
+    HWND refusal = nullptr;
+    ASSERT_TRUE(DialogProgram::WaitFor(
+        [&] { return (refusal = app.FindOwnedWindow(L"Wi-Fi adapter")) != nullptr; }));
+    ASSERT_TRUE(app.Click(GetDlgItem(refusal, IDOK)));
+    EXPECT_EQ(station_->RowOf("Wi-Fi 192.168.0.10"), -1);
+
     app.Type(station_->Control(IDC_ST_ADDRESS), Widen(address_));
     ASSERT_TRUE(app.Click(station_->Control(IDC_ST_ADD)));
     ASSERT_TRUE(app.Click(station_->Control(IDC_ST_ADD))) << "the same address again";

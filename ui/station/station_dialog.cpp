@@ -255,8 +255,10 @@ void StationDialog::OnAddNetwork() {
     const std::string address = Utf8FromWide(ControlText(GetDlgItem(window_, IDC_ST_ADDRESS)));
     const cli::CheckedLink checked = cli::CheckLink("tcp|" + address);
     if (!checked.ok) {
-        MessageBoxW(window_, Wide(checked.reason).c_str(), L"Wi-Fi adapter",
-                    MB_OK | MB_ICONWARNING);
+        const std::wstring text =
+            L"Type the Wi-Fi adapter's address as IP:port, for example 192.168.0.10:35000.\n\n" +
+            Wide(checked.reason);
+        MessageBoxW(window_, text.c_str(), L"Wi-Fi adapter", MB_OK | MB_ICONWARNING);
         return;
     }
     for (const StationRow& row : rows_) {
