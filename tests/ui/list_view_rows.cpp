@@ -1,6 +1,7 @@
 #include "list_view_rows.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 namespace zentrik::testing {
 namespace {
@@ -29,6 +30,8 @@ class RemoteBlock {
         }
     }
     RemoteBlock(const RemoteBlock&) = delete;
+    // Leaves the block to its process, which frees it itself.
+    void Release() { address_ = nullptr; }
     RemoteBlock& operator=(const RemoteBlock&) = delete;
 
     bool Ok() const { return address_ != nullptr; }
@@ -94,6 +97,24 @@ bool TickListViewRow(HWND list, int row, bool ticked) {
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                  reinterpret_cast<LPARAM>(block.At(0)));
     return ListViewTicked(list, row) == ticked;
+}
+
+bool DropFile(HWND window, const std::wstring& path) {
+    // The block: DROPFILES, then the path and an empty one after it.
+    std::vector<char> block(sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t), 0);
+    auto* files = reinterpret_cast<DROPFILES*>(block.data());
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    path.copy(reinterpret_cast<wchar_t*>(block.data() + sizeof(DROPFILES)), path.size());
+    RemoteBlock remote(window, block.size());
+    if (!remote.Ok() || !remote.Write(0, block.data(), block.size())) {
+        return false;
+    }
+    if (!PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote.At(0)), 0)) {
+        return false;
+    }
+    remote.Release();
+    return true;
 }
 
 }  // namespace zentrik::testing

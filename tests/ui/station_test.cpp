@@ -13,6 +13,7 @@
 
 #include "dialog_steps.h"
 #include "engine/device_table.h"
+#include "list_view_rows.h"
 #include "sim/firmware_writer.h"
 #include "station_steps.h"
 #include "support/temp_folder.h"
@@ -153,6 +154,20 @@ TEST_F(StationTest, ThreeAdaptersEndTheirOwnWayAndTheResultsAgree) {
 
     station.App().CloseBox();
     EXPECT_EQ(station.App().WaitForExit(), 0) << "nothing was running";
+}
+
+TEST_F(StationTest, AFileDroppedOntoTheWindowIsReadAsOneTypedIn) {
+    Open(ports_);
+    station_->TypeFirmware(L"");
+    EXPECT_FALSE(DialogProgram::Enabled(station_->Control(IDC_ST_START)));
+    ASSERT_TRUE(DropFile(station_->App().Window(), firmware_.wstring()));
+    EXPECT_TRUE(DialogProgram::WaitFor([&] {
+        return Narrow(station_->Facts()).compare(0, 14, "Model: BXQ3312") == 0;
+    })) << Narrow(station_->Facts());
+    EXPECT_EQ(DialogProgram::Text(station_->Control(IDC_ST_FIRMWARE)), firmware_.wstring());
+    EXPECT_TRUE(DialogProgram::Enabled(station_->Control(IDC_ST_START)));
+    station_->App().CloseBox();
+    EXPECT_EQ(station_->App().WaitForExit(), 0);
 }
 
 TEST_F(StationTest, AFileNoFormatTakesIsRefusedBeforeAnythingStarts) {

@@ -21,7 +21,7 @@ function(station_add_test name filter)
 endfunction()
 
 station_add_test(ui_station_three_test
-    "StationTest.ThreeAdapters*:StationTest.AFileNoFormat*:StationTest.AWiFi*"
+    "StationTest.ThreeAdapters*:StationTest.AFile*:StationTest.AWiFi*"
     -- COM11 --model BXQ3312 -- COM12 --model BXQ3311
     -- COM13 --model BXQ3312 --fault "VTBL#11:garbage/all"
     -- tcp --model BXQ3312)
