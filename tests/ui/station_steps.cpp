@@ -93,6 +93,18 @@ void Station::TypeResults(const std::wstring& path) const {
     app_->Type(Control(IDC_ST_RESULTS), path);
 }
 
+bool Station::Sync() const {
+    // Posted messages of one thread are handled in order: once a selection
+    // posted after them shows, they are all done. The address box holds
+    // more than five characters from the start.
+    HWND address = Control(IDC_ST_ADDRESS);
+    PostMessageW(address, EM_SETSEL, 3, 5);
+    const bool done = DialogProgram::WaitFor(
+        [&] { return SendMessageW(address, EM_GETSEL, 0, 0) == MAKELRESULT(3, 5); });
+    PostMessageW(address, EM_SETSEL, 0, 0);
+    return done;
+}
+
 std::wstring Station::Facts() const {
     return DialogProgram::Text(Control(IDC_ST_FACTS));
 }

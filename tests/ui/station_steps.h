@@ -45,6 +45,9 @@ class Station {
     void TypeResults(const std::wstring& path) const;
     std::wstring Facts() const;
     std::wstring Counts() const;
+    // Returns once every message posted to the window's thread so far has
+    // been handled.
+    bool Sync() const;
     // Waits until the row of port is in one of the states; false on the bound.
     bool WaitForState(const std::string& port, const std::vector<std::string>& states,
                       int limitMs = kWaitLimitMs) const;

@@ -166,6 +166,12 @@ TEST_F(StationTest, AFileDroppedOntoTheWindowIsReadAsOneTypedIn) {
     })) << Narrow(station_->Facts());
     EXPECT_EQ(DialogProgram::Text(station_->Control(IDC_ST_FIRMWARE)), firmware_.wstring());
     EXPECT_TRUE(DialogProgram::Enabled(station_->Control(IDC_ST_START)));
+    // Enter (in the address box, say) never starts a whole tray of updates.
+    station_->App().PressEnter();
+    ASSERT_TRUE(station_->Sync());
+    for (const StationRowText& row : station_->Rows()) {
+        EXPECT_EQ(row.state, "waiting") << row.port;
+    }
     station_->App().CloseBox();
     EXPECT_EQ(station_->App().WaitForExit(), 0);
 }
