@@ -26,7 +26,8 @@ if [ -z "${NATIVE_BIN:-}" ] || [ -z "${WINDOWS_BIN:-}" ]; then
 fi
 sim=${NATIVE_BIN:-$PWD/build/native/bin}/zentrik-adapter-sim
 run=${WINDOWS_BIN:-$PWD/build/windows/bin}/ui-station-run.exe
-export WINEPREFIX=$PWD/build/wineprefix-ui
+# A prefix of its own: its COM ports are only the adapters of these runs.
+export WINEPREFIX=$PWD/build/wineprefix-station
 unset DISPLAY
 
 # One run with N adapters on COM21.. ; prints its seconds.

@@ -13,7 +13,8 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target ZentrikFwStation ui-station-run
 sim=$PWD/build/native/bin/zentrik-adapter-sim
 bin=$PWD/build/windows/bin
-export WINEPREFIX=$PWD/build/wineprefix-ui
+# A prefix of its own: its COM ports are only the adapters of these runs.
+export WINEPREFIX=$PWD/build/wineprefix-station
 
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
