@@ -285,9 +285,10 @@ TEST_F(StationTest, ClosingDuringJobsAsksThenStopsThemAndWaitsForEachLink) {
     }
 }
 
-// Adapters: a BXQ3312 whose port is registered during the run; a BXQ3312
+// Adapters: a BXQ3312 whose port is registered during the run (and later
+// taken out and put back: a second unit); a BXQ3312
 // answering slowly, whose port is removed half way.
-TEST_F(StationTest, AutoUpdatesAPortThatAppearsAndFailsOneRemovedMidUpdate) {
+TEST_F(StationTest, AutoUpdatesEachUnitAsItsPortAppearsAndFailsOneRemovedMidUpdate) {
     ASSERT_EQ(ports_.size(), 2u);
     const std::string& later = ports_[0];
     const std::string& removed = ports_[1];
@@ -315,6 +316,34 @@ TEST_F(StationTest, AutoUpdatesAPortThatAppearsAndFailsOneRemovedMidUpdate) {
     EXPECT_EQ(gone.port, removed + " (unplugged)");
     EXPECT_EQ(gone.detail.compare(0, 27, "Unplugged during the update"), 0) << gone.detail;
     EXPECT_EQ(Narrow(station_->Counts()).find("Finished: 1      Failed: 1"), 0u)
+        << Narrow(station_->Counts());
+
+    // The updated unit unplugged: its row keeps how it ended. Plugged in
+    // again it is a new unit on the port, updated anew.
+    ASSERT_TRUE(laterEntry.Remove());
+    ASSERT_TRUE(DialogProgram::WaitFor([&] {
+        const std::vector<StationRowText> rows = station_->Rows();
+        const int row = RowIn(rows, later);
+        return row >= 0 && rows[static_cast<size_t>(row)].port == later + " (unplugged)";
+    }));
+    EXPECT_EQ(station_->Rows()[static_cast<size_t>(station_->RowOf(later))].state, "finished");
+    ASSERT_TRUE(laterEntry.Restore());
+    const std::string laterLink = "com|" + later + ":115200";
+    // Each unit's line is written when it ends.
+    ASSERT_TRUE(
+        DialogProgram::WaitFor([&] { return ResultsOf(Lines(results_), laterLink).size() == 2; }));
+    const std::vector<std::string> laterLines = ResultsOf(Lines(results_), laterLink);
+    EXPECT_NE(laterLines[0].find(",1,Zentrik FD v2.2.29,Zentrik FD v2.2.30,finished,"),
+              std::string::npos)
+        << laterLines[0];
+    EXPECT_NE(laterLines[1].find(",2,Zentrik FD v2.2.30,Zentrik FD v2.2.30,finished,"),
+              std::string::npos)
+        << laterLines[1];
+    ASSERT_TRUE(station_->WaitForState(later, EndStates()));
+    const StationRowText again = station_->Rows()[static_cast<size_t>(station_->RowOf(later))];
+    EXPECT_EQ(again.port, later);
+    EXPECT_EQ(again.before, "Zentrik FD v2.2.30");
+    EXPECT_EQ(Narrow(station_->Counts()).find("Finished: 2      Failed: 1"), 0u)
         << Narrow(station_->Counts());
     station_->App().CloseBox();
     EXPECT_EQ(station_->App().WaitForExit(), 0);
