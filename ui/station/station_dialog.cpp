@@ -473,9 +473,11 @@ void StationDialog::OnNews(size_t index) {
     if (!news.before.empty()) {
         list_.SetCell(item, ST_COLUMN_BEFORE, Wide(news.before));
     }
-    for (const std::string& text : news.texts) {
-        if (text.compare(0, 10, "**Failed**") == 0) {
-            list_.SetCell(item, ST_COLUMN_DETAIL, Wide(text));
+    // The newest failure text of the batch; the row shows the last one.
+    for (auto text = news.texts.rbegin(); text != news.texts.rend(); ++text) {
+        if (text->compare(0, 10, "**Failed**") == 0) {
+            list_.SetCell(item, ST_COLUMN_DETAIL, Wide(*text));
+            break;
         }
     }
     if (news.phaseChanged) {
