@@ -115,6 +115,8 @@ void PrintHuman(const Findings& f, std::FILE* out) {
     if (file.fileFamily == kFamilyLine) {
         WriteTextLine(out, "version name:", file.fileVersionName);
         std::fprintf(out, "%-17s %d\n", "version:", file.fileVersion);
+    } else if (facts.hasVersion) {
+        std::fprintf(out, "%-17s %d (named in the model text)\n", "version:", facts.version);
     }
     std::fprintf(out, "%-17s %d\n", "records:", file.recordCount);
     std::fprintf(out, "%-17s stored 0x%08" PRIX32 ", computed 0x%08" PRIX32 ", %s\n",
@@ -152,6 +154,8 @@ void PrintJson(const Findings& f, std::FILE* out) {
         if (file.fileFamily == kFamilyLine) {
             WriteJsonField(out, "versionName", file.fileVersionName);
             std::fprintf(out, ",\"version\":%d", file.fileVersion);
+        } else if (facts.hasVersion) {
+            std::fprintf(out, ",\"version\":%d", facts.version);
         }
         std::fprintf(out,
                      ",\"records\":%d,\"storedSum\":%" PRIu32 ",\"computedSum\":%" PRIu32

@@ -65,8 +65,7 @@ int RefuseLink(const LinkJobRequest& request, const CheckedLink& link) {
 }
 
 // What the request asks that cannot be done, as a usage error; empty if none.
-std::string RequestProblem(const LinkJobRequest& request, const std::vector<CheckedLink>& links,
-                           const FirmwareFacts& facts) {
+std::string RequestProblem(const LinkJobRequest& request, const std::vector<CheckedLink>& links) {
     if (request.wait) {
         for (const CheckedLink& link : links) {
             if (!link.Serial()) {
@@ -74,12 +73,6 @@ std::string RequestProblem(const LinkJobRequest& request, const std::vector<Chec
                        "going by its device";
             }
         }
-    }
-    // A file no format takes fails the job with the engine's own message.
-    if (request.verify && facts.family != kFamilyNone && !facts.hasVersion) {
-        return std::string(
-                   "--verify needs a line-format firmware file, which names its version; ") +
-               request.file + " is a file for the " + FamilyName(facts.family);
     }
     return std::string();
 }
@@ -112,7 +105,7 @@ int PrepareUpdate(const LinkJobRequest& request, const std::vector<CheckedLink>&
         return UsageError(request.program, problem);
     }
     settings.facts = ReadFirmwareFacts(request.file.c_str(), *request.product);
-    const std::string refused = RequestProblem(request, links, settings.facts);
+    const std::string refused = RequestProblem(request, links);
     if (!refused.empty()) {
         return UsageError(request.program, refused);
     }

@@ -131,7 +131,10 @@ AdapterVersion LinkRun::ReadVersionAfterUpdate(int slot) {
 bool LinkRun::Verify(const AdapterVersion& version) {
     const VersionVerdict verdict = JudgeVersion(version, settings_.facts);
     JsonObject event("verify", output_.Label());
-    event.Flag("verified", verdict.verified).Number("fileVersion", settings_.facts.version);
+    event.Flag("verified", verdict.verified);
+    if (settings_.facts.hasVersion) {
+        event.Number("fileVersion", settings_.facts.version);
+    }
     if (version.recognised) {
         event.Number("adapterVersion", version.number);
     }

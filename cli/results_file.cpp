@@ -52,6 +52,12 @@ bool ResultsFile::Add(const UnitRecord& record) {
 
 std::string CsvField(const std::string& text) {
     std::string field;
+    // A spreadsheet runs a cell that begins like this as a formula; an
+    // adapter's reply must never do that.
+    const char first = text.empty() ? '\0' : text.front();
+    if (first == '=' || first == '+' || first == '-' || first == '@') {
+        field += '\'';
+    }
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);

@@ -39,8 +39,10 @@ class ResultsFile {
     std::FILE* file_;
 };
 
-// One CSV field: bytes a terminal or spreadsheet would act on as \xNN, and
-// quoted when it holds a comma, a quote or begins or ends with a blank.
+// One CSV field: bytes a terminal or spreadsheet would act on as \xNN, an
+// apostrophe before a first =, +, - or @ (a spreadsheet would run the cell
+// as a formula), and quoted when it holds a comma, a quote or begins or ends
+// with a blank.
 std::string CsvField(const std::string& text);
 
 }  // namespace zentrik::cli

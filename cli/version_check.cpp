@@ -12,6 +12,11 @@ VersionVerdict JudgeVersion(const AdapterVersion& adapter, const FirmwareFacts& 
     } else if (!adapter.recognised) {
         verdict.line = "**Failed** Verification: the adapter's version reply \"" + reply +
                        "\" names no version of the file's model!";
+    } else if (!file.hasVersion) {
+        // An 11xx file may name its model alone: the model is what there is to check.
+        verdict.verified = true;
+        verdict.line = "Verified: the adapter names the file's model (\"" + reply +
+                       "\"); the file names no version.";
     } else if (adapter.number != file.version) {
         verdict.line = "**Failed** Verification: the adapter runs version " +
                        std::to_string(adapter.number) + " (\"" + reply + "\"), not the file's " +

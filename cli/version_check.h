@@ -1,5 +1,6 @@
 // --verify: whether the adapter runs the firmware file's version after the
-// update, both version numbers read by the same rule.
+// update, both version numbers read by the same rule; for a file that names
+// no version (some 11xx files), whether the adapter names the file's model.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "engine/adapter_query.h"
 #include "engine/hex_text.h"
 #include "engine/identification.h"
+#include "engine/model_name_version.h"
 #include "engine/version_number.h"
 
 namespace zentrik {
@@ -16,6 +17,8 @@ AdapterVersion ReadAdapterVersion(Job& job, DeviceKind kind) {
     CutEcho(version.text, query);
     RemoveChar(version.text, '>');
     if (model == nullptr) {
+        // 33x and 11xx adapters name their model, then its version.
+        version.recognised = ReplyModelVersion(version.text, kind, version.number);
         return version;
     }
     const ReplyHead* head = MatchHead(model->versionHeads, version.text, job.product);

@@ -18,7 +18,7 @@ struct AdapterVersion {
 
 // ELM-type kinds (0 to 4) are asked with the version gate's query and read
 // by its reply heads on job.line; every other kind is asked "VTVERS\r" and
-// only its text is returned.
+// recognised by its model's reply head and the version after it.
 AdapterVersion ReadAdapterVersion(Job& job, DeviceKind kind);
 
 }  // namespace zentrik

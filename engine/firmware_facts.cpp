@@ -4,6 +4,7 @@
 #include "engine/device_table.h"
 #include "engine/firmware_buffer.h"
 #include "engine/firmware_parsers.h"
+#include "engine/model_name_version.h"
 #include "engine/version_number.h"
 
 namespace zentrik {
@@ -50,6 +51,9 @@ FirmwareFacts FactsOfParsedFile(const FirmwareFile& file, FirmwareFamily family,
         } else {
             facts.hasVersion = LineFileVersion(file.fileVersionName, facts.kind, facts.version);
         }
+    } else if (family != kFamilyNone) {
+        // 33x files name their version in their model text; 11xx files may.
+        facts.hasVersion = ModelNameVersion(file.fileModelName, facts.kind, facts.version);
     }
     return facts;
 }

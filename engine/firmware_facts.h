@@ -13,7 +13,7 @@ namespace zentrik {
 struct FirmwareFacts {
     FirmwareFamily family = kFamilyNone;  // kFamilyNone: no format of the line takes it
     DeviceKind kind = kKindNone;          // the model it is for; kKindNone if none is named
-    bool hasVersion = false;              // only line-format files name a version
+    bool hasVersion = false;              // line and 33x files name one; 11xx files may
     int version = 0;                      // by the versionNumber rule
     FirmwareFile file;                    // product tag, model and version texts, records, sums
 };

@@ -217,6 +217,22 @@ TEST(VersionCheckTest, OnlyTheFilesVersionNumberVerifies) {
     }
 }
 
+TEST(VersionCheckTest, AFileThatNamesNoVersionIsVerifiedByItsModel) {
+    FirmwareFacts file;
+    file.family = kFamily11xx;
+    file.kind = kKindBxq1103;
+    const VersionVerdict named = JudgeVersion(Reported("BXQ1103 V1.0.1", true, 101), file);
+    EXPECT_TRUE(named.verified);
+    EXPECT_EQ(named.line,
+              "Verified: the adapter names the file's model (\"BXQ1103 V1.0.1\"); the file names "
+              "no version.");
+    const VersionVerdict other = JudgeVersion(Reported("BXQ1101 V1.0.1", false, 0), file);
+    EXPECT_FALSE(other.verified);
+    EXPECT_EQ(other.line,
+              "**Failed** Verification: the adapter's version reply \"BXQ1101 V1.0.1\" names no "
+              "version of the file's model!");
+}
+
 TEST(ResultsFileTest, FieldsStayInTheirColumnsAndOnTheirLine) {
     struct Case {
         const char* text;
@@ -230,6 +246,13 @@ TEST(ResultsFileTest, FieldsStayInTheirColumnsAndOnTheirLine) {
         {"V1\r\n=cmd", "V1\\x0D\\x0A=cmd"},
         {"\xff", "\\xFF"},
         {" padded", "\" padded\""},
+        // What a spreadsheet would run as a formula is shown as text.
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+1", "'+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"=1,2", "\"'=1,2\""},
+        {"a=1", "a=1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CsvField(c.text), c.field) << c.text;

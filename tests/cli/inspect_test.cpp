@@ -93,6 +93,38 @@ TEST_F(InspectTest, LineFileShowsModelKindAndVersionToAPerson) {
     EXPECT_NE(out.find(", holds\n"), std::string::npos) << out;
 }
 
+// A 33x file names its version in its model text; an 11xx file may not.
+TEST_F(InspectTest, ShowsTheVersionA33xOr11xxModelTextNames) {
+    struct Case {
+        int kind;
+        const char* model;
+        const char* line;  // null: no version line
+        const char* field;
+    } cases[] = {
+        {kKindBxq3422, "Zentrik FS BT 3.0.12", "version:          3012 (named in the model text)\n",
+         "\"version\":3012"},
+        {kKindBxq1103, "BXQ1103 V1.0.2", "version:          102 (named in the model text)\n",
+         "\"version\":102"},
+        {kKindBxq1103, "BXQ1103", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        FirmwarePlan plan = PlanForKind(c.kind);
+        plan.model = c.model;
+        WrittenFirmware written;
+        const std::string path = Save(plan, "fw.hex", written);
+        std::string human = Inspect(path, false).out;
+        human.erase(std::remove(human.begin(), human.end(), '\r'), human.end());
+        const std::string json = Inspect(path, true).out;
+        EXPECT_EQ(human.find("version:") != std::string::npos, c.line != nullptr) << human;
+        EXPECT_EQ(json.find("\"version\":") != std::string::npos, c.field != nullptr) << json;
+        if (c.line != nullptr) {
+            EXPECT_NE(human.find(c.line), std::string::npos) << human;
+            EXPECT_NE(json.find(c.field), std::string::npos) << json;
+        }
+    }
+}
+
 // Records go in pairs: a line file with an odd count after its information
 // record has a data record the download never sends.
 TEST_F(InspectTest, WarnsOfALineRecordThatIsNeverSent) {

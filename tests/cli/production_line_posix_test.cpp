@@ -290,14 +290,47 @@ TEST_F(ProductionLineTest, VerifyTellsAMatchFromAnAdapterThatKeptItsVersion) {
     }
 }
 
-TEST_F(ProductionLineTest, VerifyRefusesAFileThatNamesNoVersion) {
-    const ChildResult result = RunChild(
-        ProgramPath("zentrik-fw"), {"update", "--verify", "--link",
-                                    "com|/dev/no-such-adapter:115200", Firmware(kKindBxq3322)});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("is a file for the 33x block download"), std::string::npos)
-        << result.err;
+TEST_F(ProductionLineTest, VerifyJudgesThe33xAnd11xxFamiliesToo) {
+    // The simulated 33x adapter keeps its version over an update; the 11xx
+    // test file names its model alone, so the model it reports is the check.
+    struct Case {
+        DeviceKind kind;
+        std::vector<std::string> adapterArgs;
+        int exitCode;
+        const char* fileVersion;  // null: the event has none
+        const char* text;
+    } cases[] = {
+        {kKindBxq3422,
+         {"--model", "BXQ3422", "--restart-ms", "100"},
+         1,
+         "3012",
+         "**Failed** Verification: the adapter runs version 102 (\"BXQ3422 V1.0.2\"), not the "
+         "file's 3012!"},
+        {kKindBxq1103,
+         {"--model", "BXQ1103", "--lines", "9"},
+         0,
+         nullptr,
+         "Verified: the adapter names the file's model (\"BXQ1103 V1.0.1\"); the file names no "
+         "version."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapterArgs[1]);
+        AdapterProgram adapter(Transport::kPty, c.adapterArgs);
+        ASSERT_FALSE(adapter.Link().empty());
+        const ChildResult result =
+            RunChild(ProgramPath("zentrik-fw"),
+                     {"update", "--verify", "--json", "--link", adapter.Link(), Firmware(c.kind)});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        const std::vector<JsonEvent> events = ParseJsonEvents(result.out);
+        ASSERT_FALSE(events.empty()) << result.err;
+        const JsonEvent verify = events.back();
+        EXPECT_EQ(verify.at("type"), "verify");
+        EXPECT_EQ(verify.count("fileVersion"), c.fileVersion != nullptr ? 1u : 0u);
+        if (c.fileVersion != nullptr && verify.count("fileVersion") != 0) {
+            EXPECT_EQ(verify.at("fileVersion"), c.fileVersion);
+        }
+        EXPECT_EQ(verify.at("text"), c.text);
+    }
 }
 
 TEST_F(ProductionLineTest, PlugInLoopUpdatesUnitAfterUnitAndRecordsEach) {

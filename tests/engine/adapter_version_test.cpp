@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "engine/firmware_facts.h"
+#include "engine/model_name_version.h"
 #include "legacy/legacy_product_line.h"
 #include "support/scripted_port.h"
 
@@ -42,8 +45,15 @@ TEST(AdapterVersionTest, ReadsTheGatesQueryAndNumberPerKind) {
         {"too old a unit", kKindKelo03, &MainProductLine(), true, "Kelo V3.1", "VTVERS\r",
          "Kelo V3.1", false, 0},
         {"silent", kKindKelo03, &MainProductLine(), true, nullptr, "VTVERS\r", "", false, 0},
-        {"33x: text only", kKindBxq3322, &MainProductLine(), true, "BXQ3322 V1.0.3", "VTVERS\r",
-         "BXQ3322 V1.0.3", false, 0},
+        {"33x: model and version", kKindBxq3322, &MainProductLine(), true, "BXQ3322 V1.0.3",
+         "VTVERS\r", "BXQ3322 V1.0.3", true, 103},
+        {"33x of another model", kKindBxq3425, &MainProductLine(), true, "BXQ3422 V1.0.2",
+         "VTVERS\r", "BXQ3422 V1.0.2", false, 0},
+        {"33x boot loader", kKindBxq3422, &MainProductLine(), true, "?", "VTVERS\r", "?", false, 0},
+        {"11xx: model and version", kKindBxq1101, &MainProductLine(), false, "BXQ1101 V1.0.1",
+         "VTVERS\r", "BXQ1101 V1.0.1", true, 101},
+        {"11xx naming no version", kKindBxq1103, &MainProductLine(), true, "BXQ1103", "VTVERS\r",
+         "BXQ1103", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +76,37 @@ TEST(AdapterVersionTest, ReadsTheGatesQueryAndNumberPerKind) {
         EXPECT_EQ(version.number, c.number);
         EXPECT_FALSE(reported);
     }
+}
+
+TEST(AdapterVersionTest, FilesOf33xAnd11xxNameTheirVersionInTheirModelText) {
+    struct Case {
+        const char* modelName;
+        FirmwareFamily family;
+        DeviceKind kind;
+        bool hasVersion;
+        int version;
+    } cases[] = {
+        {"Zentrik FS v3.0.12", kFamily33x, kKindBxq3322, true, 3012},
+        {"Zentrik FS BT 3.0.12", kFamily33x, kKindBxq3422, true, 3012},
+        {"Zentrik MS BT v1.0.0X", kFamily33x, kKindBxq3425, true, 1009},
+        {"Zentrik FS BT", kFamily33x, kKindBxq3422, false, 0},
+        {"Zentrik FS BT beta", kFamily33x, kKindBxq3422, false, 0},
+        {"BXQ1103", kFamily11xx, kKindBxq1103, false, 0},
+        {"BXQ1101_V1.0.2", kFamily11xx, kKindBxq1101, true, 102},
+        {"BXQ1103 v2.1", kFamily11xx, kKindBxq1103, true, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelName);
+        FirmwareFile file;
+        std::snprintf(file.fileModelName, sizeof file.fileModelName, "%s", c.modelName);
+        const FirmwareFacts facts = FactsOfParsedFile(file, c.family, MainProductLine());
+        EXPECT_EQ(facts.kind, c.kind);
+        EXPECT_EQ(facts.hasVersion, c.hasVersion);
+        EXPECT_EQ(facts.version, c.version);
+    }
+    int version = 0;
+    EXPECT_FALSE(ModelNameVersion("KeloPro v4.0.05", kKindKelo03, version))
+        << "line files name their version apart";
 }
 
 }  // namespace
