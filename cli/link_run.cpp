@@ -12,11 +12,6 @@
 namespace zentrik::cli {
 namespace {
 
-// How often the plug-in loop looks for its device.
-constexpr uint32_t kDevicePollMs = 250;
-// A device that has just appeared may not take an open at once (its driver,
-// its permissions).
-constexpr uint32_t kSettleMs = 500;
 // After "File download finished!" when the adapter never answered the
 // file's last records: a boot loader may restart on taking them.
 const char kUnconfirmedNotice[] =
@@ -163,7 +158,7 @@ void LinkRun::Record(int unit, LinkEnd end, const std::string& before, const std
 
 bool LinkRun::WaitForDevice(const std::string& device, bool present) {
     while (devices::SerialDevicePresent(device) != present) {
-        if (settings_.stops->WaitForStop(kDevicePollMs)) {
+        if (settings_.stops->WaitForStop(devices::kDevicePollMs)) {
             return false;
         }
     }
@@ -192,7 +187,8 @@ void LinkRun::WaitLoop() {
         output_.SetNote("plug in");
         output_.Say("Waiting for unit " + std::to_string(unit) + " on " + device + " ...",
                     JsonObject("waiting", output_.Label()).Number("unit", unit));
-        if (!WaitForDevice(device, true) || settings_.stops->WaitForStop(kSettleMs)) {
+        if (!WaitForDevice(device, true) ||
+            settings_.stops->WaitForStop(devices::kDeviceSettleMs)) {
             return;
         }
         end_ = RunUnit(unit);

@@ -14,7 +14,7 @@ bash scripts/install-deps.sh
 cmake --preset native >/dev/null
 cmake --build --preset native --target zentrik-fw kelo-fw zentrik-adapter-sim
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target ZentrikFwUpdater KeloFwUpdater zentrik-fw kelo-fw
+cmake --build --preset windows --target ZentrikFwUpdater KeloFwUpdater ZentrikFwStation zentrik-fw kelo-fw
 
 rm -rf dist
 mkdir dist

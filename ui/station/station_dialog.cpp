@@ -10,6 +10,7 @@
 #include "cli/link_check.h"
 #include "comm/runtime.h"
 #include "devices/port_list.h"
+#include "devices/serial_device.h"
 #include "ui/center_window.h"
 #include "ui/station/station_facts.h"
 #include "ui/station/station_ids.h"
@@ -22,10 +23,9 @@ namespace {
 // window took it.
 constexpr UINT kJobNewsMessage = WM_APP + 10;
 constexpr UINT_PTR kPortTimer = 1;
-// How often the port list is looked at, and how long a port that has just
-// appeared is left to settle before its update starts (as --wait does).
-constexpr UINT kPortPollMs = 250;
-constexpr uint32_t kSettleMs = 500;
+// The port list is looked at, and a port that has just appeared is left to
+// settle, as the plug-in loop (--wait) does.
+constexpr UINT kPortPollMs = devices::kDevicePollMs;
 
 const wchar_t* const kBaudRates[] = {L"9600",    L"19200",   L"38400",  L"57600",  L"115200",
                                      L"230400",  L"256000",  L"460800", L"500000", L"1000000",
@@ -388,7 +388,7 @@ void StationDialog::WatchPorts() {
         // by Start; one that appears later is a unit plugged in.
         if (autoOn && portsSeen_ && !rows_[index].job) {
             rows_[index].startPending = true;
-            rows_[index].startDue = TickCountMs() + kSettleMs;
+            rows_[index].startDue = TickCountMs() + devices::kDeviceSettleMs;
         }
     }
     for (size_t i = 0; i < rows_.size(); ++i) {
