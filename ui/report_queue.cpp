@@ -20,10 +20,10 @@ bool ReportQueue::SetProgress(int value) {
     return NoticeDue();
 }
 
-bool ReportQueue::EndJob() {
+void ReportQueue::EndJob() {
     std::lock_guard<std::mutex> hold(lock_);
+    // The caller's notice takes the end with every report before it.
     jobEnded_ = true;
-    return NoticeDue();
 }
 
 void ReportQueue::NoticeLost() {

@@ -19,8 +19,9 @@ class ReportQueue {
     // first report since the window's thread last found the queue empty).
     bool AddText(const char* text);
     bool SetProgress(int value);
-    // The job's last report: the worker is about to end.
-    bool EndJob();
+    // The job's last report: the worker is about to end. Its notice is the
+    // caller's to send, always, whether or not one is on its way.
+    void EndJob();
     // The notice could not be sent: the next report sends one.
     void NoticeLost();
 

@@ -14,8 +14,13 @@ namespace zentrik::ui {
 namespace {
 
 // Posted: the worker never waits for the window. At most one is on its way
-// at a time (ReportQueue says when one is due).
+// for reports (ReportQueue says when one is due), and one ends each job.
 constexpr UINT kReportsWaitingMessage = WM_APP + 1;
+
+// Reports that keep coming are shown at this pace, well within what a person
+// can follow, rather than with a notice and a redraw for every record.
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT kShowEveryMs = 20;
 
 // The engine's connection-string buffer: 255 characters and the NUL.
 constexpr size_t kConnectionLimit = 255;
@@ -79,6 +84,12 @@ INT_PTR UpdaterDialog::Handle(UINT message, WPARAM wParam) {
             return TRUE;
         case kReportsWaitingMessage:
             OnReportsWaiting();
+            return TRUE;
+        case WM_TIMER:
+            if (wParam != kShowTimer) {
+                return FALSE;
+            }
+            OnShowTimer();
             return TRUE;
         default:
             return FALSE;
@@ -294,11 +305,13 @@ void UpdaterDialog::RunJobThread(JobKind kind, const UpdateThreadArgs& args) {
     if (slot >= 0) {
         RunJobAndCloseLink(kind, slot);
     }
-    // Queued behind this job's reports, hidden window or not. The notice is
-    // sent only if it cannot be posted (the window's message queue is at the
-    // system's limit): the controls must come back.
+    // Queued behind this job's reports, hidden window or not, with a notice
+    // of its own, so that the end is shown at once and not at the pace of
+    // the reports. Sent only if it cannot be posted (the window's message
+    // queue is at the system's limit): the controls must come back.
     UpdaterDialog& dialog = *args.window;
-    if (dialog.reports_.EndJob() && !PostMessageW(dialog.window_, kReportsWaitingMessage, 0, 0)) {
+    dialog.reports_.EndJob();
+    if (!PostMessageW(dialog.window_, kReportsWaitingMessage, 0, 0)) {
         SendMessageW(dialog.window_, kReportsWaitingMessage, 0, 0);
     }
 }
@@ -363,11 +376,19 @@ void UpdaterDialog::ShowQueuedReports() {
 
 void UpdaterDialog::OnReportsWaiting() {
     ShowQueuedReports();
-    // What came meanwhile waits behind the messages already queued (a click
-    // on Clear, a paint), so a flood of reports never starves them. Shown at
-    // once only while no notice can be posted.
-    while (reports_.MoreAfterShowing() && !PostMessageW(window_, kReportsWaitingMessage, 0, 0)) {
+    // The notice stays on its way until the queue is found empty at a tick:
+    // reports made meanwhile send none and wait for the tick. Timer messages
+    // come only when no other message waits, so a flood of reports never
+    // holds up a click or a paint.
+    SetTimer(window_, kShowTimer, kShowEveryMs, nullptr);
+}
+
+void UpdaterDialog::OnShowTimer() {
+    if (reports_.MoreAfterShowing()) {
         ShowQueuedReports();
+    } else {
+        // Quiet for a tick: the next report sends a notice and is shown at once.
+        KillTimer(window_, kShowTimer);
     }
 }
 

@@ -69,6 +69,7 @@ class UpdaterDialog {
     // the bar, and the controls back on when the job has ended.
     void ShowQueuedReports();
     void OnReportsWaiting();
+    void OnShowTimer();
     void AppendOutput(const std::wstring& text, bool append);
     void SetControlsEnabled(bool enable);
 

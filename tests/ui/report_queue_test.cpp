@@ -33,7 +33,7 @@ TEST(ReportQueueTest, OneNoticeUntilTheWindowFindsTheQueueEmpty) {
     EXPECT_FALSE(queue.SetProgress(50));
     EXPECT_FALSE(queue.AddText("File download finished!\r\n"));
     EXPECT_FALSE(queue.SetProgress(100));
-    EXPECT_FALSE(queue.EndJob());
+    queue.EndJob();
     EXPECT_TRUE(queue.MoreAfterShowing());
     EXPECT_TRUE(queue.Take(texts, progress));
     EXPECT_EQ(texts, "File download finished!\r\n");
@@ -48,19 +48,22 @@ TEST(ReportQueueTest, OneNoticeUntilTheWindowFindsTheQueueEmpty) {
 
     // A notice that could not be sent is sent with the next report.
     queue.NoticeLost();
-    EXPECT_TRUE(queue.EndJob());
-    EXPECT_TRUE(queue.Take(texts, progress));
+    EXPECT_TRUE(queue.SetProgress(0));
+    EXPECT_FALSE(queue.Take(texts, progress));
     EXPECT_EQ(texts, "Port is opened!\r\n");
+    EXPECT_EQ(progress, 0);
 }
 
 // The window's thread as the queue sees it: notices in its message queue,
-// handled one at a time.
+// handled one at a time; the end of the job comes with one of its own.
 class NoticeQueue {
   public:
-    void Post() {
+    void Post(bool endOfJob = false) {
         std::lock_guard<std::mutex> hold(lock_);
         ++waiting_;
-        mostWaiting_ = waiting_ > mostWaiting_ ? waiting_ : mostWaiting_;
+        if (!endOfJob) {
+            mostWaiting_ = waiting_ > mostWaiting_ ? waiting_ : mostWaiting_;
+        }
         arrived_.notify_one();
     }
     void Next() {
@@ -103,9 +106,8 @@ TEST(ReportQueueTest, AFloodArrivesWholeAndInOrderBeforeTheEnd) {
         if (queue.SetProgress(100)) {
             notices.Post();
         }
-        if (queue.EndJob()) {
-            notices.Post();
-        }
+        queue.EndJob();
+        notices.Post(true);
     });
 
     std::string shown;
