@@ -17,9 +17,10 @@
 #     the link's opening left out.
 # Target: the window within 1% of the command line (ratio at most 1.01).
 #
-# WINDOW_RECORDS (1500) records per update, RUNS (3), TURNAROUND_US (100, the
-# adapter's reply turnaround), ROWS (zentrik-line zentrik-33x zentrik-11xx
-# kelo-line) and BAUDS (115200 2000000) narrow it.
+# WINDOW_RECORDS (1500) records per update, WINDOW_RUNS (3), WINDOW_TURNAROUND_US
+# (100, the adapter's reply turnaround), WINDOW_ROWS (zentrik-line zentrik-33x
+# zentrik-11xx kelo-line) and WINDOW_BAUDS (115200 2000000) narrow it (named
+# apart from bench/run.sh's settings, which call this script).
 #
 # Builds what it needs into build/bench-window/ (a native folder for the
 # simulated adapter, a Windows one for the programs and the driver) and runs
@@ -56,10 +57,10 @@ fi
 nb=$base/native/bin
 wb=$base/windows/bin
 records=${WINDOW_RECORDS:-1500}
-runs=${RUNS:-3}
-turnaround_us=${TURNAROUND_US:-100}
-read -r -a rows <<<"${ROWS:-zentrik-line zentrik-33x zentrik-11xx kelo-line}"
-read -r -a bauds <<<"${BAUDS:-115200 2000000}"
+runs=${WINDOW_RUNS:-3}
+turnaround_us=${WINDOW_TURNAROUND_US:-100}
+read -r -a rows <<<"${WINDOW_ROWS:-zentrik-line zentrik-33x zentrik-11xx kelo-line}"
+read -r -a bauds <<<"${WINDOW_BAUDS:-115200 2000000}"
 
 com=COM8
 com_link=$(tests/wine/register-com-port $com)
