@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -60,27 +61,29 @@ class NoticeQueue {
   public:
     void Post(bool endOfJob = false) {
         std::lock_guard<std::mutex> hold(lock_);
-        ++waiting_;
-        if (!endOfJob) {
-            mostWaiting_ = waiting_ > mostWaiting_ ? waiting_ : mostWaiting_;
-        }
+        notices_.push_back(endOfJob);
+        reportNotices_ += endOfJob ? 0 : 1;
+        mostReportNotices_ = std::max(mostReportNotices_, reportNotices_);
         arrived_.notify_one();
     }
     void Next() {
         std::unique_lock<std::mutex> hold(lock_);
-        arrived_.wait(hold, [&] { return waiting_ > 0; });
-        --waiting_;
+        arrived_.wait(hold, [&] { return !notices_.empty(); });
+        reportNotices_ -= notices_.front() ? 0 : 1;
+        notices_.pop_front();
     }
-    int MostWaiting() {
+    // The most notices of reports (the end's aside) that waited at once.
+    int MostReportNotices() {
         std::lock_guard<std::mutex> hold(lock_);
-        return mostWaiting_;
+        return mostReportNotices_;
     }
 
   private:
     std::mutex lock_;
     std::condition_variable arrived_;
-    int waiting_ = 0;
-    int mostWaiting_ = 0;
+    std::deque<bool> notices_;  // true: the end of the job's
+    int reportNotices_ = 0;
+    int mostReportNotices_ = 0;
 };
 
 // A failing line download's worth of texts, each pair's progress after its
@@ -138,7 +141,7 @@ TEST(ReportQueueTest, AFloodArrivesWholeAndInOrderBeforeTheEnd) {
     for (size_t i = 1; i < progress.size(); ++i) {
         ASSERT_LE(progress[i - 1], progress[i]) << "at " << i;
     }
-    EXPECT_EQ(notices.MostWaiting(), 1);
+    EXPECT_EQ(notices.MostReportNotices(), 1);
 }
 
 }  // namespace
