@@ -19,11 +19,13 @@
 #      after 100 and at the end;
 #   7. zentrik-fw on 8 simulated adapters at once against one alone;
 #   8. what a USB-serial latency timer's hold of 16 ms costs an update
-#      (bench/usb_latency.sh).
+#      (bench/usb_latency.sh);
+#   9. the window: the same paced update through each dialog program and
+#      through the command line (bench/window_bench.sh, which builds its own).
 #
 # RECORDS (default 4000) sets the records per measured update; FAMILIES
 # (line 33x 11xx) and ROWS (native-pty native-tcp wine-com wine-tcp) narrow
-# sections 1 and 2, SECTIONS (1 3 4 5 6 7 8) picks sections; PACED_RECORDS (1000)
+# sections 1 and 2, SECTIONS (1 3 4 5 6 7 8 9) picks sections; PACED_RECORDS (1000)
 # and TURNAROUND_US (1000) set section 4's updates, IDLE_STATES=1 lets idle
 # processors halt during it. NATIVE_UPDATER and
 # WINE_UPDATER name another build's zentrik-fw and zentrik-fw.exe to measure
@@ -134,7 +136,7 @@ adapter_options() {  # FAMILY RECORDS
     esac
 }
 
-sections=" ${SECTIONS:-1 3 4 5 6 7 8} "
+sections=" ${SECTIONS:-1 3 4 5 6 7 8 9} "
 want() { [[ $sections == *" $1 "* ]]; }
 
 # record_commands OPENER PREFIX: from the commands an adapter logged, the one
@@ -400,3 +402,5 @@ want 8 && {
 echo
 NATIVE_BIN=$nb bash bench/usb_latency.sh
 }
+
+want 9 && { echo; echo "9. The window against the command line"; bash bench/window_bench.sh | tail -n +2; }

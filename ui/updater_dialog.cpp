@@ -13,10 +13,14 @@
 namespace zentrik::ui {
 namespace {
 
-// Sent (never posted) by whichever thread reports, so a worker waits until
-// the window has shown what it said.
-constexpr UINT kEngineReportMessage = WM_APP + 1;  // wParam kind, lParam value
-constexpr UINT kJobFinishedMessage = WM_APP + 2;
+// Posted: the worker never waits for the window. At most one is on its way
+// for reports (ReportQueue says when one is due), and one ends each job.
+constexpr UINT kReportsWaitingMessage = WM_APP + 1;
+
+// Reports that keep coming are shown at this pace, well within what a person
+// can follow, rather than with a notice and a redraw for every record.
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT kShowEveryMs = 20;
 
 // The engine's connection-string buffer: 255 characters and the NUL.
 constexpr size_t kConnectionLimit = 255;
@@ -50,10 +54,10 @@ INT_PTR CALLBACK UpdaterDialog::Proc(HWND window, UINT message, WPARAM wParam, L
         return FALSE;
     }
     auto* dialog = reinterpret_cast<UpdaterDialog*>(GetWindowLongPtrW(window, DWLP_USER));
-    return dialog != nullptr ? dialog->Handle(message, wParam, lParam) : FALSE;
+    return dialog != nullptr ? dialog->Handle(message, wParam) : FALSE;
 }
 
-INT_PTR UpdaterDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR UpdaterDialog::Handle(UINT message, WPARAM wParam) {
     switch (message) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
@@ -74,11 +78,14 @@ INT_PTR UpdaterDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             OnCancelWindow();
             return TRUE;
-        case kEngineReportMessage:
-            OnEngineReport(static_cast<int>(wParam), static_cast<intptr_t>(lParam));
+        case kReportsWaitingMessage:
+            OnReportsWaiting();
             return TRUE;
-        case kJobFinishedMessage:
-            SetControlsEnabled(true);
+        case WM_TIMER:
+            if (wParam != kShowTimer) {
+                return FALSE;
+            }
+            OnShowTimer();
             return TRUE;
         default:
             return FALSE;
@@ -175,6 +182,9 @@ void UpdaterDialog::OnCommand(int id) {
             StartJob(JobKind::kRead);
             break;
         case IDC_CLEAR:
+            // What was reported before the click goes before it, as Clear
+            // empties the pane of everything said so far.
+            ShowQueuedReports();
             AppendOutput(std::wstring(), false);
             break;
         case IDOK:
@@ -291,7 +301,15 @@ void UpdaterDialog::RunJobThread(JobKind kind, const UpdateThreadArgs& args) {
     if (slot >= 0) {
         RunJobAndCloseLink(kind, slot);
     }
-    SendMessageW(args.window->window_, kJobFinishedMessage, 0, 0);
+    // Queued behind this job's reports, hidden window or not, with a notice
+    // of its own, so that the end is shown at once and not at the pace of
+    // the reports. Sent only if it cannot be posted (the window's message
+    // queue is at the system's limit): the controls must come back.
+    UpdaterDialog& dialog = *args.window;
+    dialog.reports_.EndJob();
+    if (!PostMessageW(dialog.window_, kReportsWaitingMessage, 0, 0)) {
+        SendMessageW(dialog.window_, kReportsWaitingMessage, 0, 0);
+    }
 }
 
 void UpdaterDialog::OnCancelWindow() {
@@ -316,19 +334,57 @@ void UpdaterDialog::OnCancelWindow() {
 }
 
 void UpdaterDialog::ReportFromEngine(void* userData, int kind, intptr_t value) {
-    auto* dialog = static_cast<UpdaterDialog*>(userData);
-    SendMessageW(dialog->window_, kEngineReportMessage, static_cast<WPARAM>(kind),
-                 static_cast<LPARAM>(value));
+    static_cast<UpdaterDialog*>(userData)->QueueReport(kind, value);
 }
 
-void UpdaterDialog::OnEngineReport(int kind, intptr_t value) {
+void UpdaterDialog::QueueReport(int kind, intptr_t value) {
+    // Judged as it is made, whenever the window's thread shows it.
     if (!IsWindowVisible(window_)) {
         return;
     }
+    bool notify = false;
     if (kind == kReportText) {
-        AppendOutput(WideFromEngineText(reinterpret_cast<const char*>(value)), true);
+        notify = reports_.AddText(reinterpret_cast<const char*>(value));
     } else if (kind == kReportProgress) {
-        SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+        notify = reports_.SetProgress(static_cast<int>(value));
+    }
+    if (notify && !PostMessageW(window_, kReportsWaitingMessage, 0, 0)) {
+        reports_.NoticeLost();
+    }
+}
+
+void UpdaterDialog::ShowQueuedReports() {
+    int progress = ReportQueue::kNoProgress;
+    const bool jobEnded = reports_.Take(shownTexts_, progress);
+    // All in one append: the pane ends the same as with one per text.
+    if (!shownTexts_.empty()) {
+        AppendOutput(WideFromEngineText(shownTexts_.c_str()), true);
+    }
+    // Only the newest value: the bar is drawn once, not for every record.
+    if (progress != ReportQueue::kNoProgress) {
+        SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(progress), 0);
+    }
+    // Only now, with the job's every text in the pane.
+    if (jobEnded) {
+        SetControlsEnabled(true);
+    }
+}
+
+void UpdaterDialog::OnReportsWaiting() {
+    ShowQueuedReports();
+    // The notice stays on its way until the queue is found empty at a tick:
+    // reports made meanwhile send none and wait for the tick. Timer messages
+    // come only when no other message waits, so a flood of reports never
+    // holds up a click or a paint.
+    SetTimer(window_, kShowTimer, kShowEveryMs, nullptr);
+}
+
+void UpdaterDialog::OnShowTimer() {
+    if (reports_.MoreAfterShowing()) {
+        ShowQueuedReports();
+    } else {
+        // Quiet for a tick: the next report sends a notice and is shown at once.
+        KillTimer(window_, kShowTimer);
     }
 }
 

@@ -1,7 +1,8 @@
 // The main window: link type, link panel, firmware file, Update and Read,
 // the Output pane and the progress bar. Jobs run on a worker thread, which
-// also opens the job's link, and report back through blocking window
-// messages, so the window stays responsive and at most one job runs.
+// also opens the job's link, so the window stays responsive, and at most one
+// job runs. The worker never waits for the window: its reports go into a
+// queue that the window's thread empties when notified.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "comm/runtime.h"
 #include "ui/engine_jobs.h"
 #include "ui/link_panels.h"
+#include "ui/report_queue.h"
 
 namespace zentrik::ui {
 
@@ -38,7 +40,7 @@ class UpdaterDialog {
 
   private:
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam);
     static void ReportFromEngine(void* userData, int kind, intptr_t value);
     static void UpdateThreadBody(void* argument);
     static void ReadThreadBody(void* argument);
@@ -58,7 +60,13 @@ class UpdaterDialog {
     // (nothing selected) or when it is refused (the refusal is shown).
     bool BuildConnection(std::string& connection);
     void OnCancelWindow();
-    void OnEngineReport(int kind, intptr_t value);
+    // On whichever thread the engine reports.
+    void QueueReport(int kind, intptr_t value);
+    // On the window's thread: every report queued so far into the pane and
+    // the bar, and the controls back on when the job has ended.
+    void ShowQueuedReports();
+    void OnReportsWaiting();
+    void OnShowTimer();
     void AppendOutput(const std::wstring& text, bool append);
     void SetControlsEnabled(bool enable);
 
@@ -71,6 +79,8 @@ class UpdaterDialog {
     std::unique_ptr<Thread> readThread_;
     UpdateThreadArgs updateArgs_;
     UpdateThreadArgs readArgs_;
+    ReportQueue reports_;
+    std::string shownTexts_;  // the window thread's buffer for what it takes
     HICON icon_;
 };
 

@@ -5,6 +5,7 @@
 // changes the versions the adapter reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,11 +51,12 @@ const FamilyCase kFamilies[] = {
      "device version:BXQ1103 V1.0.1\r\r\r\nFile download finished!\r\n"},
 };
 
-// Writes a firmware file for kind into folder/name and returns its path.
+// Writes a firmware file for kind with dataRecords data records into
+// folder/name and returns its path.
 std::filesystem::path WriteFirmwareFile(const std::filesystem::path& folder, int kind,
-                                        const std::wstring& name = L"firmware.hex") {
+                                        const std::wstring& name, int dataRecords) {
     FirmwarePlan plan = PlanForKind(kind);
-    plan.dataRecords = kDataRecords;
+    plan.dataRecords = dataRecords;
     const WrittenFirmware written = WriteFirmware(plan);
     EXPECT_EQ(written.error, "");
     std::filesystem::create_directories(folder);
@@ -78,12 +80,13 @@ class SimJobTest : public ::testing::Test {
     // Writes a firmware file for kind and puts its path into the window.
     void ChooseFirmware(const DialogProgram& app, int kind,
                         const std::wstring& name = L"firmware.hex",
-                        const std::wstring& subfolder = L"") const {
+                        const std::wstring& subfolder = L"", int dataRecords = kDataRecords) const {
         std::filesystem::path folder = std::filesystem::path(folder_.Path(""));
         if (!subfolder.empty()) {
             folder /= subfolder;
         }
-        app.Type(app.Control(kFirmwarePath), WriteFirmwareFile(folder, kind, name).wstring());
+        app.Type(app.Control(kFirmwarePath),
+                 WriteFirmwareFile(folder, kind, name, dataRecords).wstring());
     }
     static std::wstring Output(const DialogProgram& app) {
         return DialogProgram::Text(app.Control(kOutput));
@@ -219,6 +222,34 @@ TEST_F(StuckAdapterTest, CloseDuringAJobEndsTheProgramAtOnceAndNotAsSuccess) {
     EXPECT_EQ(JobControlsNotIn(*app, false), std::vector<std::string>());
     app->CloseBox();
     EXPECT_EQ(app->WaitForExit(), 1);
+}
+
+// The adapter answers the first record of every pair with garbage once
+// (tests/ui/CMakeLists.txt), so a line download of kFloodPairs pairs reports
+// a failure text for each pair and still finishes.
+using FloodAdapterTest = SimJobTest;
+constexpr int kFloodPairs = 2000;
+
+TEST_F(FloodAdapterTest, EveryTextInOrderBeforeTheControlsComeBack) {
+    const auto app = StartWithLink();
+    // With the information record, every record goes in a pair.
+    ChooseFirmware(*app, kKindKelo03, L"flood.hex", L"", 2 * kFloodPairs - 1);
+
+    std::wstring expected =
+        L"Port is opened!\r\ndevice version:KeloXX V4.0.05\r\r\r\nDevice connection ok!\r\n";
+    for (int pair = 0; pair < kFloodPairs; ++pair) {
+        expected += L"**Failed** Reply error on " + std::to_wstring(2 * pair) + L" line!\r\n";
+    }
+    expected += L"device version:KeloXX V4.0.06\r\r\r\nFile download finished!\r\n";
+    // Read at once: the pane must be whole when Update is back on.
+    ASSERT_TRUE(RunJob(*app, kUpdate));
+    const std::wstring output = Output(*app);
+    EXPECT_EQ(app->ProgressPosition(kProgress), 100);
+    const auto differ =
+        std::mismatch(expected.begin(), expected.end(), output.begin(), output.end());
+    EXPECT_TRUE(differ.first == expected.end() && differ.second == output.end())
+        << "the pane differs from character " << (differ.first - expected.begin())
+        << " on: " << std::wstring(differ.second, output.end()).substr(0, 80).c_str();
 }
 
 // KeloFwUpdater against the older line's adapter of kind 0 (Kelo03).
