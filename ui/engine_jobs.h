@@ -2,10 +2,9 @@
 #pragma once
 
 #include "engine/engine_callback.h"
+#include "engine/job_outcome.h"
 
 namespace zentrik::ui {
-
-enum class JobKind { kUpdate, kRead };
 
 // Once, while the window initialises.
 void InitEngine(void* window, EngineCallback callback);

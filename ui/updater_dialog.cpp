@@ -277,29 +277,20 @@ void UpdaterDialog::StartJob(JobKind kind) {
     // The previous job of this kind has ended (its last step re-enabled the
     // controls); this only collects its thread.
     std::unique_ptr<Thread>& thread = kind == JobKind::kUpdate ? updateThread_ : readThread_;
-    UpdateThreadArgs& args = kind == JobKind::kUpdate ? updateArgs_ : readArgs_;
+    JobThreadArgs& args = kind == JobKind::kUpdate ? updateArgs_ : readArgs_;
     thread.reset();
-    args = UpdateThreadArgs{connection, path, this};
-    thread = std::make_unique<Thread>(kind == JobKind::kUpdate ? &UpdaterDialog::UpdateThreadBody
-                                                               : &UpdaterDialog::ReadThreadBody,
-                                      &args);
+    args = JobThreadArgs{kind, connection, path, this};
+    thread = std::make_unique<Thread>(&UpdaterDialog::JobThreadBody, &args);
 }
 
-void UpdaterDialog::UpdateThreadBody(void* argument) {
-    RunJobThread(JobKind::kUpdate, *static_cast<UpdateThreadArgs*>(argument));
-}
-
-void UpdaterDialog::ReadThreadBody(void* argument) {
-    RunJobThread(JobKind::kRead, *static_cast<UpdateThreadArgs*>(argument));
-}
-
-void UpdaterDialog::RunJobThread(JobKind kind, const UpdateThreadArgs& args) {
+void UpdaterDialog::JobThreadBody(void* argument) {
+    const JobThreadArgs& args = *static_cast<JobThreadArgs*>(argument);
     // The link opens here, not on the window's thread: three connects to a
     // wrong address can each take the system's whole connect time-out. Its
     // texts reach the window in the same order either way.
     const int slot = OpenJobLink(args.connection.c_str(), args.firmwarePath.c_str());
     if (slot >= 0) {
-        RunJobAndCloseLink(kind, slot);
+        RunJobAndCloseLink(args.kind, slot);
     }
     // Queued behind this job's reports, hidden window or not, with a notice
     // of its own, so that the end is shown at once and not at the pace of

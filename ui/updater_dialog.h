@@ -23,7 +23,8 @@ class UpdaterDialog;
 // What a job's worker thread gets: the link to open (the worker opens it, so
 // a slow connect never holds up the window), the firmware path for the
 // engine, and the window to report to.
-struct UpdateThreadArgs {
+struct JobThreadArgs {
+    JobKind kind = JobKind::kUpdate;
     std::string connection;
     std::string firmwarePath;
     UpdaterDialog* window = nullptr;
@@ -42,9 +43,8 @@ class UpdaterDialog {
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam);
     static void ReportFromEngine(void* userData, int kind, intptr_t value);
-    static void UpdateThreadBody(void* argument);
-    static void ReadThreadBody(void* argument);
-    static void RunJobThread(JobKind kind, const UpdateThreadArgs& args);
+    // The worker's body: opens the job's link, runs the job, ends it.
+    static void JobThreadBody(void* argument);
 
     void CreatePanels();
     void OnInitDialog();
@@ -77,8 +77,8 @@ class UpdaterDialog {
     std::unique_ptr<NetworkPanel> networkPanel_;
     std::unique_ptr<Thread> updateThread_;
     std::unique_ptr<Thread> readThread_;
-    UpdateThreadArgs updateArgs_;
-    UpdateThreadArgs readArgs_;
+    JobThreadArgs updateArgs_;
+    JobThreadArgs readArgs_;
     ReportQueue reports_;
     std::string shownTexts_;  // the window thread's buffer for what it takes
     HICON icon_;
