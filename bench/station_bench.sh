@@ -21,7 +21,7 @@ if [ -z "${NATIVE_BIN:-}" ] || [ -z "${WINDOWS_BIN:-}" ]; then
     bash scripts/install-deps.sh >/dev/null
     cmake --preset native >/dev/null
     cmake --build --preset native --target zentrik-adapter-sim >/dev/null
-    cmake --preset windows >/dev/null
+    cmake --preset windows -DZENTRIK_NATIVE_BIN="$PWD/build/native/bin" >/dev/null
     cmake --build --preset windows --target ZentrikFwStation ui-station-run >/dev/null
 fi
 sim=${NATIVE_BIN:-$PWD/build/native/bin}/zentrik-adapter-sim

@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target zentrik-adapter-sim
-cmake --preset windows >/dev/null
+cmake --preset windows -DZENTRIK_NATIVE_BIN="$PWD/build/native/bin" >/dev/null
 cmake --build --preset windows --target ZentrikFwStation ui-station-run
 sim=$PWD/build/native/bin/zentrik-adapter-sim
 bin=$PWD/build/windows/bin
