@@ -12,21 +12,11 @@
 #include "engine/device_table.h"
 #include "json_events.h"
 #include "sim/firmware_writer.h"
+#include "support/sim_links.h"
 #include "support/temp_folder.h"
 
 namespace zentrik::testing {
 namespace {
-
-std::vector<std::string> SimLinks() {
-    const char* value = std::getenv("ZENTRIK_SIM_LINKS");
-    std::vector<std::string> links;
-    std::istringstream text(value != nullptr ? value : "");
-    std::string link;
-    while (std::getline(text, link, ';')) {
-        links.push_back(link);
-    }
-    return links;
-}
 
 // The link's last event of a type; empty if it has none.
 JsonEvent Last(const std::vector<JsonEvent>& events, const std::string& link,

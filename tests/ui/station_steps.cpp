@@ -22,17 +22,6 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
-std::vector<std::string> SimLinks() {
-    const char* value = std::getenv("ZENTRIK_SIM_LINKS");
-    std::vector<std::string> links;
-    std::istringstream text(value != nullptr ? value : "");
-    std::string link;
-    while (std::getline(text, link, ';')) {
-        links.push_back(link);
-    }
-    return links;
-}
-
 std::string ComPortOf(const std::string& link) {
     if (link.compare(0, 4, "com|") != 0) {
         return std::string();

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_links.h"
 #include "window_driver.h"
 
 namespace zentrik::testing {
 
-// The links of with-adapter-sims (ZENTRIK_SIM_LINKS), in order.
-std::vector<std::string> SimLinks();
 // "COM11" of "com|COM11:115200"; "" for another link.
 std::string ComPortOf(const std::string& link);
 

@@ -42,6 +42,6 @@ station_add_test(ui_station_auto_test "StationTest.Auto*"
 add_executable(ui-station-run station_run.cpp station_steps.cpp list_view_rows.cpp
     window_driver.cpp dialog_steps.cpp screen_capture.cpp)
 target_link_libraries(ui-station-run PRIVATE zentrik_sim zentrik_engine gdi32 comctl32 advapi32)
-target_include_directories(ui-station-run PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(ui-station-run PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_options(ui-station-run PRIVATE -municode)
 add_dependencies(ui-station-run ZentrikFwStation)
